@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and the demo need.
+# Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-svg-dev libqt6svg6
+  libarchive-dev libarchive-tools
+  libwmf-dev fonts-urw-base35
+  libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool unzip zip
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# Another process may hold the apt lock for a moment: retry a few times.
+retry() {
+  local n
+  for n in 1 2 3 4 5; do
+    "$@" && return 0
+    echo "retrying ($n): $*" >&2
+    sleep $((n * 5))
+  done
+  return 1
+}
+export DEBIAN_FRONTEND=noninteractive
+retry $sudo apt-get update
+retry $sudo apt-get install -y --no-install-recommends "${missing[@]}"

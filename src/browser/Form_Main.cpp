@@ -1,0 +1,358 @@
+#include "browser/Form_Main.h"
+
+#include "browser/GameNames.h"
+#include "browser/GameOptions.h"
+#include "browser/OptionsPanel.h"
+#include "dialogs/DialogFlows.h"
+#include "launch/GameLauncher.h"
+#include "platform/FolderList.h"
+#include "platform/MessageBox.h"
+#include "platform/PictureLoader.h"
+#include "platform/Twips.h"
+#include "platform/UiFonts.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace {
+const QString kCaption = QStringLiteral("MARQUEE V1.0");
+const QString kBannerText = QStringLiteral("MARQUEE V1.0 - found a fault? Please report it at the project's issue tracker");
+const QString kLogoTooltip = QStringLiteral("https://github.com/marquee-frontend/marquee");
+const QColor kListBackground(0, 192, 192);
+const QColor kListText(0, 0, 255);
+} // namespace
+
+Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , state_(state)
+    , launcher_(std::make_unique<GameLauncher>(state, this))
+{
+    setObjectName(QStringLiteral("Form_Main"));
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+    // The outer size is 7485 x 6225 twips; the client area holds the banner's bottom edge.
+    setFixedSize(Twips::size(7485, 6225 - 15 * 14));
+    buildControls();
+    qApp->installEventFilter(this);
+    Form_Load();
+}
+
+Form_Main::~Form_Main()
+{
+    qApp->removeEventFilter(this);
+}
+
+QToolButton* Form_Main::makeButton(const char* name, const QString& tooltip, const QString& icon, int left, int top)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tooltip);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(Twips::size(615, 615) - QSize(8, 8));
+    button->setGeometry(QRect(Twips::rect(left, top, 615, 615)));
+    return button;
+}
+
+void Form_Main::buildControls()
+{
+    QPalette listPalette;
+    listPalette.setColor(QPalette::Base, kListBackground);
+    listPalette.setColor(QPalette::Text, kListText);
+    const QFont listFont = UiFonts::legacyFont(9.75, true);
+
+    dirGame_ = new FolderList(this);
+    dirGame_->setObjectName(QStringLiteral("DirGame"));
+    dirGame_->setGeometry(Twips::rect(50, 3480, 4740, 1980));
+    dirGame_->setPalette(listPalette);
+    dirGame_->setFont(listFont);
+    dirGame_->setPath(QDir::currentPath());
+    connect(dirGame_, &FolderList::pathChanged, this, &Form_Main::DirGame_Change);
+
+    listGame_ = new QListWidget(this);
+    listGame_->setObjectName(QStringLiteral("ListGame"));
+    listGame_->setGeometry(Twips::rect(50, 3480, 4740, 1980));
+    listGame_->setPalette(listPalette);
+    listGame_->setFont(listFont);
+    listGame_->setUniformItemSizes(true);
+    connect(listGame_, &QListWidget::currentRowChanged, this, [this](int) { ListGame_Click(); });
+    connect(listGame_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ListGame_DblClick(); });
+
+    imageRoms_ = new QLabel(this);
+    imageRoms_->setObjectName(QStringLiteral("ImageRoms"));
+    imageRoms_->setGeometry(Twips::rect(45, 0, 4740, 3420));
+    imageRoms_->setFrameShape(QFrame::Box);
+    imageRoms_->setScaledContents(true);
+
+    options_ = new OptionsPanel(this);
+    options_->setGeometry(Twips::rect(4840, 0, 2620, 2775));
+    connect(options_, &OptionsPanel::saveSelectedClicked, this, &Form_Main::Command1_Click);
+    connect(options_, &OptionsPanel::saveAllClicked, this, &Form_Main::Button_SaveAll_Click);
+
+    connect(makeButton("Button_Run", QStringLiteral("PLAY GAME"), QStringLiteral(":/assets/play.svg"), 4920, 3480),
+            &QToolButton::clicked, this, &Form_Main::Button_Run_Click);
+    connect(makeButton("Button_Set", QStringLiteral("CHANGE DIRECTORY"), QStringLiteral(":/assets/folders.svg"), 5880,
+                       3480),
+            &QToolButton::clicked, this, &Form_Main::Button_Set_Click);
+    connect(makeButton("Button_Image", QStringLiteral("SELECT IMAGE"), QStringLiteral(":/assets/image.svg"), 6840,
+                       3480),
+            &QToolButton::clicked, this, &Form_Main::Button_Image_Click);
+    connect(makeButton("Button_Exit", QStringLiteral("EXIT"), QStringLiteral(":/assets/exit.svg"), 6840, 4800),
+            &QToolButton::clicked, this, &Form_Main::Button_Exit_Click);
+
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setGeometry(Twips::rect(4950, 4200, 2460, 540));
+    logo->setToolTip(kLogoTooltip);
+    logo->setPixmap(QIcon(QStringLiteral(":/assets/logo.svg")).pixmap(logo->size()));
+    logo->setScaledContents(true);
+
+    optionZip_ = new QButtonGroup(this);
+    optionZip_->setExclusive(true);
+    auto* zipMode = makeButton("Option_Zip(0)", QStringLiteral("USING ZIP ROMS"), QStringLiteral(":/assets/mode_zip.svg"),
+                               4920, 4800);
+    auto* dirMode = makeButton("Option_Zip(1)", QStringLiteral("USING DIR ROM"), QStringLiteral(":/assets/mode_dir.svg"),
+                               5640, 4800);
+    zipMode->setCheckable(true);
+    dirMode->setCheckable(true);
+    zipMode->setChecked(true);
+    optionZip_->addButton(zipMode, 0);
+    optionZip_->addButton(dirMode, 1);
+    connect(optionZip_, &QButtonGroup::idClicked, this, &Form_Main::Option_Zip_Click);
+
+    auto* banner = new QLabel(kBannerText, this);
+    banner->setObjectName(QStringLiteral("Label4"));
+    banner->setGeometry(Twips::rect(45, 5475, 7420, 735));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setWordWrap(true);
+    banner->setFrameShape(QFrame::Box);
+    banner->setAutoFillBackground(true);
+    QPalette bannerPalette;
+    bannerPalette.setColor(QPalette::Window, QColor(0, 0, 255));
+    bannerPalette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    banner->setPalette(bannerPalette);
+    banner->setFont(UiFonts::legacyFont(12, true, true));
+
+    // The hidden frame keeps the default screenshot, as the window's own asset.
+    auto* hidden = new QGroupBox(QStringLiteral("Ogetti Invisibili"), this);
+    hidden->setObjectName(QStringLiteral("Frame1"));
+    hidden->setGeometry(Twips::rect(2160, 5640, 1215, 255));
+    hidden->hide();
+    defaultPicture_ = QImage(QStringLiteral(":/assets/default_screenshot.jpg"));
+    if (defaultPicture_.isNull()) {
+        defaultPicture_ = QImage(Twips::size(4740, 3420), QImage::Format_RGB32);
+        defaultPicture_.fill(QColor(32, 32, 48));
+    }
+}
+
+void Form_Main::Form_Load()
+{
+    if (!loadedOnce_) {
+        options_->FillCombos();
+        loadedOnce_ = true;
+    }
+
+    fileRoms_ = Modulo1::listArchiveFiles(state_.PathZipRom);
+    listGame_->clear();
+    QStringList names;
+    names.reserve(fileRoms_.size());
+    for (const QString& file : fileRoms_)
+        names << Modulo1::listEntryName(file);
+    listGame_->addItems(names);
+
+    if (state_.FirstRun) {
+        const QString zero = QStringLiteral("0");
+        SaveOptionsAllGames({zero, zero, zero, zero, zero, zero, zero, zero});
+    }
+
+    if (listGame_->count() > 0)
+        listGame_->setCurrentRow(0);
+
+    if (state_.RomMode == 1) {
+        // Folder mode stays active: the folder tree stays in front and its game stays shown.
+        dirGame_->raise();
+        DirGame_Change();
+    } else {
+        listGame_->raise();
+    }
+}
+
+void Form_Main::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter)
+        return;
+    if (state_.RomMode == 0) {
+        if (listGame_->count() > 0 && listGame_->currentRow() >= 0)
+            Button_Run_Click();
+    } else {
+        // Folder mode: Enter starts the game of the opened folder.
+        Button_Run_Click();
+    }
+}
+
+void Form_Main::Option_Zip_Click(int index)
+{
+    state_.RomMode = static_cast<std::int16_t>(index);
+    if (index == 0) {
+        options_->saveAllButton()->setEnabled(true);
+        listGame_->raise();
+        if (listGame_->count() > 0)
+            ListGame_Click();
+    } else {
+        options_->saveAllButton()->setEnabled(false);
+        dirGame_->raise();
+        DirGame_Change();
+    }
+}
+
+void Form_Main::ListGame_Click()
+{
+    if (listGame_->count() == 0)
+        return;
+    const QListWidgetItem* item = listGame_->currentItem();
+    ShowGameImage(item ? item->text() : QString());
+}
+
+void Form_Main::ListGame_DblClick()
+{
+    if (listGame_->count() > 0)
+        Button_Run_Click();
+}
+
+QString Form_Main::folderGameName() const
+{
+    return Modulo1::LastPathPart(dirGame_->path() + QChar(0));
+}
+
+void Form_Main::DirGame_Change()
+{
+    ShowGameImage(folderGameName());
+}
+
+void Form_Main::Button_Exit_Click()
+{
+    if (launcher_->canExit())
+        accept();
+}
+
+void Form_Main::reject()
+{
+    // The window has no close box; Escape does not end the program.
+}
+
+void Form_Main::closeEvent(QCloseEvent* event)
+{
+    if (result() == QDialog::Accepted || !isVisible()) {
+        event->accept();
+        return;
+    }
+    // A close request from the window system is treated as EXIT.
+    event->ignore();
+    Button_Exit_Click();
+}
+
+void Form_Main::ShowGameImage(const QString& game)
+{
+    const QString shot = Modulo1::findScreenshot(state_.PathScreenShot, game);
+    QImage picture;
+    if (!shot.isEmpty())
+        picture = Modulo2::loadPicture(shot, imageRoms_->size() * imageRoms_->devicePixelRatioF());
+    if (picture.isNull())
+        picture = defaultPicture_;
+    imageRoms_->setPixmap(QPixmap::fromImage(picture));
+    LoadOptionsGame(game);
+}
+
+void Form_Main::LoadOptionsGame(const QString& game)
+{
+    options_->setValues(Modulo1::readGameOptions(game, state_.settingsFile()));
+}
+
+void Form_Main::Command1_Click()
+{
+    QString section;
+    if (state_.RomMode == 0) {
+        if (listGame_->currentRow() < 0) {
+            Modulo2::showMessage(this, Modulo2::kWarningTitle, QStringLiteral("Select the game from the list"),
+                                 Modulo2::MessageIcon::Information);
+            return;
+        }
+        section = listGame_->currentItem()->text();
+    } else {
+        section = folderGameName();
+    }
+    Modulo1::SaveOptionsGame(section, Modulo1::valuesInValueOrder(options_->values()), state_.settingsFile());
+}
+
+void Form_Main::Button_SaveAll_Click()
+{
+    SaveOptionsAllGames(Modulo1::valuesInValueOrder(options_->values()));
+}
+
+void Form_Main::SaveOptionsAllGames(const QStringList& values)
+{
+    QStringList games;
+    const int count = listGame_->count();
+    games.reserve(count);
+    for (int i = 0; i < count; ++i)
+        games << listGame_->item(i)->text();
+    Modulo1::SaveOptionsAllGames(games, values, state_.FirstRun, state_.settingsFile());
+    if (state_.FirstRun && count > 0)
+        options_->setValues(Modulo1::fromValueOrder(values));
+}
+
+void Form_Main::Button_Run_Click()
+{
+    LaunchRequest request;
+    request.romMode = state_.RomMode;
+    request.selectedIndex = listGame_->currentRow();
+    if (const QListWidgetItem* item = listGame_->currentItem())
+        request.listGame = item->text();
+    request.folderGame = folderGameName();
+    request.options = options_->values();
+    launcher_->Button_Run_Click(request);
+}
+
+void Form_Main::Button_Image_Click()
+{
+    std::optional<QString> game;
+    if (state_.RomMode == 1) {
+        game = folderGameName();
+    } else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0) {
+        game = item->text();
+    }
+    if (!Modulo1::AssignScreenshot(state_, this, game))
+        return;
+    if (state_.RomMode == 1)
+        DirGame_Change();
+    else
+        ListGame_Click();
+}
+
+void Form_Main::Button_Set_Click()
+{
+    if (Modulo1::ChangeDirectories(state_, this))
+        Form_Load();
+}
+
+bool Form_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key preview: the window sees every key press before the focused control,
+    // and lets it go on to that control.
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool isTarget = widget && widget->window() == this
+            && (widget == QApplication::focusWidget() || (!QApplication::focusWidget() && widget == this));
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isTarget && !key->isAutoRepeat())
+            Form_KeyDown(key->key(), key->modifiers());
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Form_Main: the main window.
+//
+// Who does what:
+//   Form_Main       lists the games (ListGame in archive mode, DirGame in
+//                   folder mode), shows the selected game's screenshot and
+//                   options, and hands its buttons to the flows below.
+//   OptionsPanel    the frame "Rage Options": two lists, six check boxes and
+//                   the two save buttons; GameOptions reads and saves them.
+//   GameLauncher    PLAY: builds the command line, stages the archive,
+//                   starts the emulator, waits and cleans up.
+//   DialogFlows     CHANGE DIRECTORY (FormSetup) and SELECT IMAGE (FormDir).
+//
+// A press of PLAY: Button_Run_Click reads the selected game and the option
+// controls into a LaunchRequest and passes it to GameLauncher, which checks
+// the selection, builds the switches, extracts the archive into the game's
+// staging folder beside the emulator, starts the emulator there, keeps this
+// window live until the emulator's process ends, and deletes the extracted
+// files again.
+
+#include "startup/Modulo1.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QStringList>
+
+#include <memory>
+
+class FolderList;
+class GameLauncher;
+class OptionsPanel;
+class QButtonGroup;
+class QLabel;
+class QListWidget;
+class QToolButton;
+
+class Form_Main : public QDialog
+{
+    Q_OBJECT
+public:
+    // Creates the window and runs its load step.
+    explicit Form_Main(Modulo1::State& state, QWidget* parent = nullptr);
+    ~Form_Main() override;
+
+    // Handlers, named after their control and event.
+    void Form_Load();
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void Option_Zip_Click(int index);
+    void ListGame_Click();
+    void ListGame_DblClick();
+    void DirGame_Change();
+    void Button_Exit_Click();
+    void Command1_Click();
+    void Button_SaveAll_Click();
+    void Button_Run_Click();
+    void Button_Image_Click();
+    void Button_Set_Click();
+
+    // Shows the game's screenshot (or the default picture), then its options.
+    void ShowGameImage(const QString& game);
+    // Sets the eight option controls from the game's section.
+    void LoadOptionsGame(const QString& game);
+    // Saves eight value texts (value order) for every listed game.
+    void SaveOptionsAllGames(const QStringList& values);
+
+    // The folder-mode game: LastPathPart of DirGame's path.
+    QString folderGameName() const;
+
+    GameLauncher* launcher() const { return launcher_.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    QToolButton* makeButton(const char* name, const QString& tooltip, const QString& icon, int left, int top);
+
+    Modulo1::State& state_;
+    std::unique_ptr<GameLauncher> launcher_;
+    bool loadedOnce_ = false;
+    QStringList fileRoms_;   // the archives that the list was built from
+    QImage defaultPicture_;  // ImageDefault
+
+    QListWidget* listGame_ = nullptr;
+    FolderList* dirGame_ = nullptr;
+    QLabel* imageRoms_ = nullptr;
+    OptionsPanel* options_ = nullptr;
+    QButtonGroup* optionZip_ = nullptr;
+};

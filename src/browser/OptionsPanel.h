@@ -1,0 +1,46 @@
+#pragma once
+// The frame "Rage Options" of the main window: the two lists, the six check
+// boxes and the two save buttons. It only shows and reports values; saving
+// is done by Form_Main through the settings engine.
+
+#include "browser/OptionValues.h"
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QComboBox;
+class QToolButton;
+
+class OptionsPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit OptionsPanel(QWidget* parent = nullptr);
+
+    // Appends the entries of both lists after what they hold; selects nothing.
+    void FillCombos();
+
+    // What the controls show now.
+    OptionValues values() const;
+    // Sets every control; a value outside a control's range is brought into it.
+    void setValues(const OptionValues& values);
+
+    QToolButton* saveAllButton() const { return saveAll_; }
+    QToolButton* saveSelectedButton() const { return saveSelected_; }
+
+signals:
+    void saveAllClicked();      // Button_SaveAll
+    void saveSelectedClicked(); // Command1
+
+private:
+    QComboBox* comboVideo_ = nullptr;
+    QComboBox* comboFM_ = nullptr;
+    QCheckBox* checkLine_ = nullptr;
+    QCheckBox* checkFrame_ = nullptr;
+    QCheckBox* checkJoy_ = nullptr;
+    QCheckBox* checkSound_ = nullptr;
+    QCheckBox* checkRotate_ = nullptr;
+    QCheckBox* checkSync_ = nullptr;
+    QToolButton* saveAll_ = nullptr;
+    QToolButton* saveSelected_ = nullptr;
+};

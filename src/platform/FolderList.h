@@ -1,0 +1,38 @@
+#pragma once
+// A folder list: the opened folder's ancestors from the drive root down, the
+// opened folder itself, then its subfolders. A double click opens a folder;
+// a single click only highlights it. Setting the path, by the user or by
+// code, emits pathChanged() when the path changes.
+
+#include <QListWidget>
+#include <QString>
+
+class FolderList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // The opened folder in native form, without a trailing separator except
+    // for a drive root ("/" or "C:\").
+    QString path() const;
+
+    // Opens the folder. Fails, changing nothing, when it does not exist or
+    // cannot be read.
+    bool setPath(const QString& folder);
+
+    // Lists the opened folder again; false when it can no longer be read.
+    bool refresh();
+
+    // The full path of a listed entry.
+    static QString entryPath(const QListWidgetItem* item);
+
+signals:
+    void pathChanged();
+
+private:
+    void openItem(QListWidgetItem* item);
+    bool fill(const QString& folder);
+
+    QString path_;
+};

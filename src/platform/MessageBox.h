@@ -1,0 +1,33 @@
+#pragma once
+// Every message box of the program goes through showMessage(), so that a test
+// can record what would have been shown instead of blocking on a modal box.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace Modulo2 {
+
+enum class MessageIcon { Information, Error };
+
+struct ShownMessage
+{
+    QString title;
+    QString text;
+    MessageIcon icon;
+};
+
+// Shows a modal box with one OK button and waits until it is closed.
+void showMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon);
+
+// The title of every warning box of the program.
+inline const QString kWarningTitle = QStringLiteral("!!WARNING!!");
+
+// Tests install a hook; while one is set, no box is shown and the hook is
+// called instead. Pass an empty function to restore the real boxes.
+using MessageHook = std::function<void(const ShownMessage&)>;
+void setMessageHook(MessageHook hook);
+
+} // namespace Modulo2

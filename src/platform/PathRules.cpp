@@ -1,0 +1,65 @@
+#include "platform/PathRules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace Modulo2 {
+
+QChar nativeSeparator()
+{
+#ifdef Q_OS_WIN
+    return QLatin1Char('\\');
+#else
+    return QLatin1Char('/');
+#endif
+}
+
+QString withTrailingSeparator(const QString& folder)
+{
+    if (folder.endsWith(nativeSeparator()))
+        return folder;
+    return folder + nativeSeparator();
+}
+
+QString currentDriveRoot()
+{
+    return QString(nativeSeparator());
+}
+
+bool isHiddenFile(const QString& fullPath)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(fullPath.utf16()));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+#else
+    const qsizetype slash = fullPath.lastIndexOf(QLatin1Char('/'));
+    return fullPath.mid(slash + 1).startsWith(QLatin1Char('.'));
+#endif
+}
+
+bool isOrdinaryFile(const QString& fullPath)
+{
+    const QFileInfo info(fullPath);
+    return info.isFile() && !isHiddenFile(fullPath);
+}
+
+bool changeCurrentFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    return QDir::setCurrent(folder);
+}
+
+QString executableFolder()
+{
+    return withTrailingSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+}
+
+} // namespace Modulo2

@@ -1,0 +1,33 @@
+#pragma once
+// Separator, hidden-file and root rules of the platform the program runs on.
+// Folder paths in this program always end with the native separator.
+
+#include <QChar>
+#include <QString>
+
+namespace Modulo2 {
+
+// '\' on Windows, '/' elsewhere.
+QChar nativeSeparator();
+
+// The folder with one separator appended when its last character is not one.
+QString withTrailingSeparator(const QString& folder);
+
+// The root folder of the current drive: "\" on Windows, "/" elsewhere.
+QString currentDriveRoot();
+
+// True when the file name counts as hidden: a leading "." outside Windows.
+// On Windows the hidden and system attributes of the file are checked.
+bool isHiddenFile(const QString& fullPath);
+
+// True when fullPath names an existing ordinary file that is not hidden
+// (folders, hidden files and system files do not count).
+bool isOrdinaryFile(const QString& fullPath);
+
+// Makes the folder the current folder; false when it cannot be entered.
+bool changeCurrentFolder(const QString& folder);
+
+// The program's own folder, with a trailing separator.
+QString executableFolder();
+
+} // namespace Modulo2

@@ -1,0 +1,25 @@
+#include "platform/PictureLoader.h"
+
+#include <QImageReader>
+
+namespace Modulo2 {
+
+QImage loadPicture(const QString& path, const QSize& boxSize)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (boxSize.isValid() && !boxSize.isEmpty()) {
+        // JPEG decodes straight at a reduced size, which is much faster for big photos.
+        const QSize original = reader.size();
+        if (original.isValid() && (original.width() > boxSize.width() || original.height() > boxSize.height()))
+            reader.setScaledSize(boxSize);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (boxSize.isValid() && !boxSize.isEmpty() && image.size() != boxSize)
+        image = image.scaled(boxSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace Modulo2

@@ -1,0 +1,16 @@
+#pragma once
+// Loads a picture file (BMP, GIF, JPEG; WMF where supported) into an image.
+// A file that cannot be read as a picture gives a null image, never a crash.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace Modulo2 {
+
+// Decodes the file. When `boxSize` is valid the image is decoded (where the
+// format allows it) or scaled straight to that size, ignoring the picture's
+// proportions, as a stretched picture box shows it.
+QImage loadPicture(const QString& path, const QSize& boxSize = QSize());
+
+} // namespace Modulo2

@@ -1,0 +1,35 @@
+#pragma once
+// The program's shared state: every value that the windows and procedures
+// hand to each other. Main owns one instance and passes it to the windows,
+// so that a test can build its own.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace Modulo1 {
+
+// The settings file's name inside the program folder.
+inline const QString kSettingsFileName = QStringLiteral("RAGE.INI");
+
+struct State
+{
+    QString AppDir;          // program folder, trailing separator
+    QString PathEmu;         // emulator folder (key "Rage")
+    QString PathZipRom;      // archives folder (key "Roms")
+    QString PathScreenShot;  // screenshots folder (key "Bmp")
+    bool FirstRun = false;   // the settings file was missing at start; never cleared
+    std::int16_t RomMode = 0; // 0 archive mode, 1 folder mode
+    QString DirCaption;      // browse dialog title
+    QString FilePattern;     // browse dialog file pattern
+    std::int16_t DirMode = 0; // browse dialog: 0 pick a folder, 1 assign a screenshot
+    QString PickedPath;      // folder accepted in the browse dialog, "" after cancel
+    std::array<QString, 3> ShotNames; // game + ".bmp", ".gif", ".jpg"
+    std::int16_t SetupResult = 0; // folder setup dialog: 1 accepted, 0 cancelled
+
+    // AppDir + "RAGE.INI".
+    QString settingsFile() const { return AppDir + kSettingsFileName; }
+};
+
+} // namespace Modulo1
