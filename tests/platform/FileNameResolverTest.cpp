@@ -1,0 +1,78 @@
+#include "platform/FileNameResolver.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString resolveIn(const TempFolder& folder, const QString& name)
+{
+    return Modulo2::resolvePath(folder.path(), name).mid(folder.path().size());
+}
+} // namespace
+
+#ifndef Q_OS_WIN
+TEST(FileNameResolver, PrefersTheExactNameThenAnyCaseThenTheBuiltName)
+{
+    TempFolder folder;
+    folder.write("Puzzle.zip", "a");
+    folder.write("puzzle.bmp", "b");
+    folder.write("PUZZLE.bmp", "c");
+    folder.makeFolder("Stage");
+
+    struct Case { QString name; QString expected; };
+    const Case cases[] = {
+        {"Puzzle.zip", "Puzzle.zip"},   // exact
+        {"PUZZLE.ZIP", "Puzzle.zip"},   // other case
+        {"puzzle.bmp", "puzzle.bmp"},   // exact wins over another case-variant
+        {"Puzzle.Bmp", "PUZZLE.bmp"},   // several variants: the first in code-point order
+        {"STAGE", "Stage"},             // folders too
+        {"missing.gif", "missing.gif"}, // nothing matches: the name as built
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolveIn(folder, c.name), c.expected) << c.name.toStdString();
+}
+
+TEST(FileNameResolver, MatchesNonAsciiNamesWithoutRegardToCase)
+{
+    TempFolder folder;
+    folder.write("Ärger.zip", "a");
+    EXPECT_EQ(resolveIn(folder, "ÄRGER.ZIP"), "Ärger.zip");
+    EXPECT_EQ(resolveIn(folder, "ärger.zip"), "Ärger.zip");
+}
+
+TEST(FileNameResolver, ResolvesEachComponentOfARelativeName)
+{
+    TempFolder folder;
+    folder.write("Game/Sub/Rom.bin", "a");
+    EXPECT_EQ(resolveIn(folder, "GAME/sub/ROM.BIN"), "Game/Sub/Rom.bin");
+    EXPECT_EQ(resolveIn(folder, "game/missing/rom.bin"), "Game/missing/rom.bin");
+}
+
+TEST(FileNameResolver, SeesFilesAddedRenamedAndRemovedAfterTheFolderWasIndexed)
+{
+    TempFolder folder;
+    folder.write("alpha.jpg", "a");
+    EXPECT_EQ(resolveIn(folder, "ALPHA.JPG"), "alpha.jpg"); // builds the index
+
+    folder.write("Beta.gif", "b");
+    EXPECT_EQ(resolveIn(folder, "BETA.GIF"), "Beta.gif");
+
+    ASSERT_TRUE(QFile::rename(folder.path() + "alpha.jpg", folder.path() + "Alpha2.jpg"));
+    EXPECT_EQ(resolveIn(folder, "ALPHA.JPG"), "ALPHA.JPG");
+    EXPECT_EQ(resolveIn(folder, "alpha2.JPG"), "Alpha2.jpg");
+
+    ASSERT_TRUE(QFile::remove(folder.path() + "Beta.gif"));
+    EXPECT_EQ(resolveIn(folder, "BETA.GIF"), "BETA.GIF");
+}
+
+TEST(FileNameResolver, AMissingFolderGivesTheBuiltName)
+{
+    TempFolder folder;
+    const QString missing = folder.path() + "nowhere/";
+    EXPECT_EQ(Modulo2::resolvePath(missing, "X.zip"), missing + "X.zip");
+}
+#endif

@@ -1,0 +1,57 @@
+#include "platform/FolderList.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList entryNames(const FolderList& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i)->text().trimmed();
+    return names;
+}
+} // namespace
+
+TEST(FolderList, ShowsAncestorsTheOpenedFolderAndItsVisibleSubfolders)
+{
+    TempFolder folder;
+    folder.makeFolder("games/Zeta");
+    folder.makeFolder("games/alpha");
+    folder.makeFolder("games/.cache");
+    folder.write("games/file.zip", "x");
+
+    FolderList list;
+    ASSERT_TRUE(list.setPath(folder.path() + "games"));
+    EXPECT_EQ(list.path(), QDir::toNativeSeparators(QDir::cleanPath(folder.path() + "games")));
+    const QStringList names = entryNames(list);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.first(), QDir::toNativeSeparators(QDir::rootPath()));
+    EXPECT_EQ(names.mid(names.size() - 3), (QStringList{"games", "alpha", "Zeta"}));
+}
+
+TEST(FolderList, ChangesItsPathOnlyWhenAFolderIsOpened)
+{
+    TempFolder folder;
+    folder.makeFolder("games/alpha");
+    FolderList list;
+    ASSERT_TRUE(list.setPath(folder.path() + "games"));
+    QSignalSpy changed(&list, &FolderList::pathChanged);
+
+    // Setting the same path again and failing to open a missing folder change nothing.
+    EXPECT_TRUE(list.setPath(folder.path() + "games"));
+    EXPECT_FALSE(list.setPath(folder.path() + "missing"));
+    EXPECT_EQ(changed.count(), 0);
+
+    // A single click only highlights; a double click opens.
+    QListWidgetItem* alpha = list.item(list.count() - 1);
+    list.setCurrentItem(alpha);
+    EXPECT_EQ(changed.count(), 0);
+    emit list.itemDoubleClicked(alpha);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(list.path().endsWith("alpha"));
+}

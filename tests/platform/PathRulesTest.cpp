@@ -1,0 +1,55 @@
+#include "platform/Drives.h"
+#include "platform/PathRules.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace Modulo2;
+
+TEST(PathRules, AddsOneTrailingSeparatorOnlyWhenMissing)
+{
+    const QString s = QString(nativeSeparator());
+    EXPECT_EQ(withTrailingSeparator("games"), "games" + s);
+    EXPECT_EQ(withTrailingSeparator("games" + s), "games" + s);
+    EXPECT_EQ(withTrailingSeparator("games" + s + s), "games" + s + s);
+    EXPECT_EQ(withTrailingSeparator(""), s);
+}
+
+TEST(PathRules, OrdinaryFilesAreVisibleFilesOnly)
+{
+    TempFolder folder;
+    const QString plain = folder.write("shot.bmp", "x");
+    const QString folderNamedLikeAFile = folder.makeFolder("dir.bmp");
+    EXPECT_TRUE(isOrdinaryFile(plain));
+    EXPECT_FALSE(isOrdinaryFile(folderNamedLikeAFile.chopped(1)));
+    EXPECT_FALSE(isOrdinaryFile(folder.path() + "missing.bmp"));
+#ifndef Q_OS_WIN
+    const QString hidden = folder.write(".shot.bmp", "x");
+    EXPECT_TRUE(isHiddenFile(hidden));
+    EXPECT_FALSE(isOrdinaryFile(hidden));
+#endif
+}
+
+#ifndef Q_OS_WIN
+TEST(Drives, TheRootVolumeComesFirstAndCDriveMeansIt)
+{
+    const QStringList drives = driveNames();
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives.first(), "/");
+    EXPECT_EQ(normalisedDrive("C:"), "/");
+    EXPECT_EQ(normalisedDrive("c:"), "/");
+    EXPECT_TRUE(normalisedDrive("/no/such/volume").isEmpty());
+    EXPECT_TRUE(driveIsReadable("c:"));
+    EXPECT_FALSE(driveIsReadable("Q:"));
+    EXPECT_EQ(driveRoot("/"), "/");
+}
+
+TEST(Drives, APathLiesOnTheDeepestVolumeThatHoldsIt)
+{
+    const QString drive = driveOfPath(QDir::tempPath() + "/x/");
+    EXPECT_TRUE((QDir::tempPath() + "/").startsWith(withTrailingSeparator(drive)));
+    EXPECT_EQ(driveOfPath("/"), "/");
+}
+#endif
