@@ -52,7 +52,8 @@ public:
     void Button_Exit_Click();
     void Command1_Click();
     void Button_SaveAll_Click();
-    void Button_Run_Click();
+    // Virtual so that a test can see which paths reach the start operation.
+    virtual void Button_Run_Click();
     void Button_Image_Click();
     void Button_Set_Click();
 

@@ -1,0 +1,177 @@
+// The main window's game list, its two modes, the keys that start a game and EXIT.
+#include "browser/Form_Main.h"
+#include "platform/FolderList.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the presses of the start operation instead of starting anything.
+class CountingMain : public Form_Main
+{
+public:
+    using Form_Main::Form_Main;
+    void Button_Run_Click() override { ++runs; }
+    int runs = 0;
+};
+
+struct Collection
+{
+    TempFolder root;
+    Modulo1::State state;
+
+    explicit Collection(const QStringList& archives)
+    {
+        state.AppDir = root.makeFolder("app");
+        state.PathEmu = root.makeFolder("emu");
+        state.PathZipRom = root.makeFolder("roms");
+        state.PathScreenShot = root.makeFolder("shots");
+        for (const QString& name : archives)
+            root.write("roms/" + name, "PK");
+    }
+};
+
+QStringList listed(const Form_Main& window)
+{
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+// True when `front` lies above `back` in their parent's stacking order.
+bool inFront(const QWidget* front, const QWidget* back)
+{
+    const QObjectList& order = front->parentWidget()->children();
+    return order.indexOf(front) > order.indexOf(back);
+}
+
+} // namespace
+
+TEST(GameList, ListsOneUpperCaseNamePerArchiveAndSelectsTheFirst)
+{
+    Collection c({"Puzzle.zip", "game.part2.ZIP", "a.zip", "A.b.Zip", "readme.txt"});
+    Form_Main window(c.state);
+    EXPECT_EQ(listed(window), (QStringList{"A", "A", "GAME", "PUZZLE"}));
+    EXPECT_EQ(window.findChild<QListWidget*>("ListGame")->currentRow(), 0);
+}
+
+TEST(GameList, AnEmptyFolderGivesAnEmptyListWithNothingSelected)
+{
+    Collection c({});
+    CountingMain window(c.state);
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->currentRow(), -1);
+    window.ListGame_DblClick();
+    window.Form_KeyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(window.runs, 0);
+}
+
+TEST(GameList, TheModeButtonsSwapTheListsAndTheSaveForAllButton)
+{
+    Collection c({"alpha.zip"});
+    Form_Main window(c.state);
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    auto* tree = window.findChild<FolderList*>("DirGame");
+    auto* saveAll = window.findChild<QAbstractButton*>("Button_SaveAll");
+    ASSERT_TRUE(list && tree && saveAll);
+    EXPECT_TRUE(inFront(list, tree));
+    EXPECT_TRUE(window.findChild<QAbstractButton*>("Option_Zip(0)")->isChecked());
+
+    QTest::mouseClick(window.findChild<QAbstractButton*>("Option_Zip(1)"), Qt::LeftButton);
+    EXPECT_EQ(c.state.RomMode, 1);
+    EXPECT_FALSE(saveAll->isEnabled());
+    EXPECT_TRUE(inFront(tree, list));
+
+    QTest::mouseClick(window.findChild<QAbstractButton*>("Option_Zip(0)"), Qt::LeftButton);
+    EXPECT_EQ(c.state.RomMode, 0);
+    EXPECT_TRUE(saveAll->isEnabled());
+    EXPECT_TRUE(inFront(list, tree));
+}
+
+TEST(GameList, RebuildingTheListInFolderModeKeepsTheFolderTreeInFront)
+{
+    Collection c({"alpha.zip"});
+    Form_Main window(c.state);
+    window.Option_Zip_Click(1);
+    c.root.write("roms/beta.zip", "PK");
+    window.Form_Load();
+    EXPECT_EQ(listed(window), (QStringList{"ALPHA", "BETA"}));
+    EXPECT_TRUE(inFront(window.findChild<FolderList*>("DirGame"), window.findChild<QListWidget*>("ListGame")));
+    EXPECT_EQ(c.state.RomMode, 1);
+}
+
+TEST(GameList, EnterAndDoubleClickReachTheStartOperation)
+{
+    Collection c({"alpha.zip", "beta.zip"});
+    CountingMain window(c.state);
+    window.show();
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::ShiftModifier);
+    EXPECT_EQ(window.runs, 2);
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_A);
+    EXPECT_EQ(window.runs, 2);
+
+    const QRect row = list->visualItemRect(list->item(1));
+    // A real double click arrives as a press and release, then the double click.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(window.runs, 3);
+    EXPECT_EQ(list->currentRow(), 1);
+
+    // Archive mode needs a selected entry.
+    list->setCurrentRow(-1);
+    window.Form_KeyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(window.runs, 3);
+
+    // Folder mode: Enter starts the opened folder's game.
+    window.Option_Zip_Click(1);
+    window.Form_KeyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(window.runs, 4);
+}
+
+TEST(GameList, FolderModeNamesTheOpenedFolder)
+{
+    Collection c({});
+    c.root.makeFolder("games/Bubble Trouble");
+    Form_Main window(c.state);
+    auto* tree = window.findChild<FolderList*>("DirGame");
+    ASSERT_TRUE(tree->setPath(c.root.path() + "games/Bubble Trouble"));
+    EXPECT_EQ(window.folderGameName(), "Bubble Trouble");
+    ASSERT_TRUE(tree->setPath(QDir::rootPath()));
+    EXPECT_EQ(window.folderGameName(), "");
+}
+
+TEST(GameList, ExitEndsTheModalLoop)
+{
+    Collection c({"alpha.zip"});
+    Form_Main window(c.state);
+    QTimer::singleShot(0, &window, [&window] {
+        QTest::mouseClick(window.findChild<QAbstractButton*>("Button_Exit"), Qt::LeftButton);
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(GameList, EscapeDoesNotCloseTheWindow)
+{
+    Collection c({"alpha.zip"});
+    Form_Main window(c.state);
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+}
