@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Renders the committed raster pictures from their SVG sources:
+#   assets/default_screenshot.jpg  (default screenshot, 632x456: twice the preview box)
+#   assets/icon-256.png            (the desktop entry's icon)
+# Run after editing assets/src/default_screenshot.svg or assets/icon.svg; needs a build
+# (cmake --preset default && cmake --build --preset default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+render=${MARQUEE_RENDER_SVG:-build/tools/marquee-render-svg}
+[ -x "$render" ] || { echo "build the project first: $render is missing" >&2; exit 1; }
+"$render" assets/src/default_screenshot.svg assets/default_screenshot.jpg 632 456 90
+"$render" assets/icon.svg assets/icon-256.png 256 256
+echo "rendered assets/default_screenshot.jpg and assets/icon-256.png"
