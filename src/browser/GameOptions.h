@@ -10,8 +10,9 @@
 
 namespace Modulo1 {
 
-// Value text: the number at the start of the text (0 when there is none),
-// brought to a 16-bit integer, a half going to the even neighbour.
+// Value text: the decimal number at the start of the text (after leading
+// blanks; 0 when there is none), rounded to the nearest integer, a half going
+// to the even neighbour. A number beyond the 16-bit range counts as 0.
 std::int16_t optionValueFromText(const QString& text);
 // Decimal text without blanks.
 QString optionValueText(std::int16_t value);
@@ -24,11 +25,18 @@ OptionValues fromValueOrder(const QStringList& values);
 // The game's saved options (0 for every missing key).
 OptionValues readGameOptions(const QString& game, const QString& settingsFile);
 
-// Saves eight value texts (value order) into one section.
+// True for a game section that is the folder section "Path" (any letter case).
+bool sharesTheFolderSection(const QString& section);
+
+// Saves eight value texts (value order) into one section with one rewrite of
+// the file, key by key in the order VideoMode, Sync, ScanLines, Frame,
+// Joystick, NoSound, Rotate, FM; other keys of the section stay.
 void SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile);
 
 // Saves eight value texts (value order) for every game of the list, with one
 // rewrite of the file: whole sections when `firstRun`, else key by key.
+// The section "Path" (a game named Path) is always merged key by key, so the
+// three folder keys stay.
 void SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
                          const QString& settingsFile);
 
