@@ -262,8 +262,10 @@ void Form_Main::ShowGameImage(const QString& game)
 {
     const QString shot = Modulo1::findScreenshot(state_.PathScreenShot, game);
     QImage picture;
+    // Decoded at the size of the box inside its border, where the format allows it.
     if (!shot.isEmpty())
-        picture = Modulo2::loadPicture(shot, imageRoms_->size() * imageRoms_->devicePixelRatioF());
+        picture = Modulo2::loadPicture(shot, imageRoms_->contentsRect().size() * imageRoms_->devicePixelRatioF());
+    // A damaged, empty or vanished file shows the default picture, as a missing one does.
     if (picture.isNull())
         picture = defaultPicture_;
     imageRoms_->setPixmap(QPixmap::fromImage(picture));

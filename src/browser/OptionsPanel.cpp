@@ -1,13 +1,18 @@
 #include "browser/OptionsPanel.h"
 
 #include "platform/Twips.h"
+#include "platform/UiFonts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
 
 namespace {
+
+const QColor kLabelText(64, 64, 64);
+const QColor kFrameCaption(0, 0, 255);
 
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                      int height)
@@ -18,6 +23,21 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, 
     return box;
 }
 
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(Twips::rect(left, top, 1215, 255));
+    label->setFont(UiFonts::legacyFont(8.25, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kLabelText);
+    label->setPalette(palette);
+    return label;
+}
+
+// 0 clear, 1 ticked, 2 greyed. Any other value is none the program writes;
+// it shows a clear box, so that no emulator switch is turned on by it.
 void setCheckValue(QCheckBox* box, std::int16_t value)
 {
     box->setTristate(value == 2);
@@ -33,9 +53,15 @@ std::int16_t checkValue(const QCheckBox* box)
     }
 }
 
+// An entry's index, or -1 for no entry. An index beyond the list's entries
+// (or below -1) is none the program writes; it shows "Default" (index 0),
+// which gives the emulator the same as no switch.
 void setComboIndex(QComboBox* combo, std::int16_t index)
 {
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    if (index == -1 || combo->count() == 0)
+        combo->setCurrentIndex(-1);
+    else
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
 }
 
 } // namespace
@@ -44,19 +70,22 @@ OptionsPanel::OptionsPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("Rage Options"), parent)
 {
     setObjectName(QStringLiteral("Frame2"));
+    // The caption's font and colour; the controls inside get their own, as
+    // a frame's font and palette would otherwise pass down to them.
+    setFont(UiFonts::legacyFont(9.75, true, true));
+    QPalette captionPalette = palette();
+    captionPalette.setColor(QPalette::WindowText, kFrameCaption);
+    setPalette(captionPalette);
+    const QFont controlFont = UiFonts::legacyFont(8.25);
+    QPalette controlPalette = captionPalette;
+    controlPalette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
 
-    auto* label1 = new QLabel(QStringLiteral("VIDEO MODE"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setAlignment(Qt::AlignCenter);
-    label1->setGeometry(Twips::rect(45, 360, 1215, 255));
+    makeLabel(this, "Label1", QStringLiteral("VIDEO MODE"), 45, 360);
     comboVideo_ = new QComboBox(this);
     comboVideo_->setObjectName(QStringLiteral("ComboVideo"));
     comboVideo_->setGeometry(Twips::rect(50, 600, 1215, 315));
 
-    auto* label2 = new QLabel(QStringLiteral("FM ADDRESS"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setAlignment(Qt::AlignCenter);
-    label2->setGeometry(Twips::rect(1320, 360, 1215, 255));
+    makeLabel(this, "Label2", QStringLiteral("FM ADDRESS"), 1320, 360);
     comboFM_ = new QComboBox(this);
     comboFM_->setObjectName(QStringLiteral("ComboFM"));
     comboFM_->setGeometry(Twips::rect(1320, 600, 1215, 315));
@@ -67,11 +96,17 @@ OptionsPanel::OptionsPanel(QWidget* parent)
     checkSound_ = makeCheck(this, "CheckSound", QStringLiteral("No Sound"), 1320, 1200, 1095, 255);
     checkRotate_ = makeCheck(this, "CheckRotate", QStringLiteral("Rotate Screen"), 50, 1440, 1440, 255);
     checkSync_ = makeCheck(this, "CheckSync", QStringLiteral("Sync Vertical"), 50, 1680, 1320, 255);
+    for (QWidget* control : std::initializer_list<QWidget*>{comboVideo_, comboFM_, checkLine_, checkFrame_, checkJoy_,
+                                                            checkSound_, checkRotate_, checkSync_}) {
+        control->setFont(controlFont);
+        control->setPalette(controlPalette);
+    }
 
     saveAll_ = new QToolButton(this);
     saveAll_->setObjectName(QStringLiteral("Button_SaveAll"));
     saveAll_->setToolTip(QStringLiteral("SAVE PARAMETER FOR ALL GAME"));
     saveAll_->setIcon(QIcon(QStringLiteral(":/assets/save_all.svg")));
+    saveAll_->setIconSize(Twips::size(615, 615) - QSize(8, 8));
     saveAll_->setGeometry(Twips::rect(120, 2040, 615, 615));
     connect(saveAll_, &QToolButton::clicked, this, &OptionsPanel::saveAllClicked);
 
@@ -79,18 +114,22 @@ OptionsPanel::OptionsPanel(QWidget* parent)
     saveSelected_->setObjectName(QStringLiteral("Command1"));
     saveSelected_->setToolTip(QStringLiteral("SAVE PARAMETER FOR SELECTED GAME"));
     saveSelected_->setIcon(QIcon(QStringLiteral(":/assets/save_one.svg")));
+    saveSelected_->setIconSize(Twips::size(615, 615) - QSize(8, 8));
     saveSelected_->setGeometry(Twips::rect(1920, 2040, 615, 615));
     connect(saveSelected_, &QToolButton::clicked, this, &OptionsPanel::saveSelectedClicked);
 }
 
 void OptionsPanel::FillCombos()
 {
+    // Appending to an empty list would choose its first entry: keep what was chosen.
+    const int videoIndex = comboVideo_->currentIndex();
+    const int fmIndex = comboFM_->currentIndex();
     comboVideo_->addItems({QStringLiteral("Default"), QStringLiteral("384x256"), QStringLiteral("360x256"),
                            QStringLiteral("320x400"), QStringLiteral("320x240"), QStringLiteral("256x256"),
                            QStringLiteral("224x288")});
     comboFM_->addItems({QStringLiteral("Default"), QStringLiteral("388h")});
-    comboVideo_->setCurrentIndex(-1);
-    comboFM_->setCurrentIndex(-1);
+    comboVideo_->setCurrentIndex(videoIndex);
+    comboFM_->setCurrentIndex(fmIndex);
 }
 
 OptionValues OptionsPanel::values() const

@@ -1,11 +1,24 @@
 #pragma once
-// The program's fonts. Its windows were drawn for "MS Sans Serif"; where that
-// family is missing a narrower family of similar size stands in, so that
-// captions fit the sizes the windows were laid out for.
+// The program's fonts. Its windows were drawn for "MS Sans Serif", a narrow
+// bitmap family. Where that family is missing, a narrow family of the same
+// size stands in ("Nimbus Sans Narrow" from Debian's fonts-urw-base35, or a
+// metric twin of Arial Narrow), so that captions fit the control sizes the
+// windows were laid out for. When no narrow family is installed, the default
+// sans family is used at a size reduced until its letters are as narrow.
 
 #include <QFont>
+#include <QString>
 
 namespace UiFonts {
+
+// The family legacyFont() uses on this machine, and the factor applied to
+// the point sizes the windows were drawn with (1 for the families above).
+struct Choice
+{
+    QString family;
+    double sizeFactor = 1.0;
+};
+Choice legacyChoice();
 
 QFont legacyFont(double pointSize, bool bold = false, bool italic = false);
 
