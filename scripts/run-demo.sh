@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the demo collection and starts MARQUEE on it.
+# Installs what is missing, builds, prepares the demo collection (once) and
+# starts MARQUEE on it. Everything of the demo lives inside build/:
+#   build/demo/emulator/     the visible stand-in emulator as Rage.exe, one staging folder per game
+#   build/demo/roms/         a dozen small game archives
+#   build/demo/screenshots/  screenshots in .bmp, .gif and .jpg
+#   build/RAGE.INI           the settings file beside build/marquee, pointing at the three folders
+# Running it again keeps the collection and the settings as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
-demo=build/demo
-mkdir -p "$demo/emulator" "$demo/roms" "$demo/screenshots"
-if [ ! -f build/RAGE.INI ]; then
-  printf '[Path]\r\nRage=%s/\r\nRoms=%s/\r\nBmp=%s/\r\n' "$PWD/$demo/emulator" "$PWD/$demo/roms" "$PWD/$demo/screenshots" > build/RAGE.INI
+build/tools/marquee-demo-maker build build/tools/marquee-demo-emulator
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found. Start the demo on a desktop, or without one: xvfb-run -a $0" >&2
+  exit 1
 fi
 exec build/marquee
