@@ -1,0 +1,341 @@
+// The settings file engine beyond single operations: edits made by other
+// programs, writes that fail, the batch form, the initial file and input
+// that is no settings file at all.
+
+#include "startup/IniCache.h"
+#include "startup/IniFile.h"
+#include "startup/IniSaver.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <fcntl.h>
+#endif
+
+using namespace Modulo1;
+
+namespace {
+
+template <size_t N> QString text(const char16_t (&literal)[N]) { return QStringView(literal, N - 1).toString(); }
+
+// Changes whenever a file is replaced by a rename.
+quint64 fileIdentity(const QString& file)
+{
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+#else
+    return quint64(QFileInfo(file).birthTime().toMSecsSinceEpoch());
+#endif
+}
+
+std::string bytesOf(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string("<no file>");
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Overwrites a file in place (same inode), then restores its modification
+// time to the nanosecond.
+void overwriteKeepingTimes(const QString& file, const QByteArray& bytes)
+{
+#if defined(Q_OS_UNIX)
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+#else
+    const QDateTime modified = QFileInfo(file).lastModified();
+#endif
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    out.write(bytes);
+    out.close();
+#if defined(Q_OS_UNIX)
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+#else
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.setFileTime(modified, QFileDevice::FileModificationTime));
+#endif
+}
+
+class IniFile : public ::testing::Test
+{
+protected:
+    void TearDown() override { IniSaver::setFailureAfterBytes(-1); }
+    TempFolder folder;
+    QString file = folder.path() + "RAGE.INI";
+};
+
+// --- Edits made by other programs -----------------------------------------
+
+TEST_F(IniFile, OutsideEditsAreSeenAtTheNextRead)
+{
+    folder.write("RAGE.INI", "[A]\r\nk=1\r\n");
+    ASSERT_EQ(ReadIni("A", "k", file), "1");
+
+    // Same size, new content and a later modification time.
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    out.write("[A]\r\nk=2\r\n");
+    ASSERT_TRUE(out.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    out.close();
+    EXPECT_EQ(ReadIni("A", "k", file), "2");
+
+    // Same size and the old modification time restored: the change time still differs.
+    overwriteKeepingTimes(file, "[A]\r\nk=3\r\n");
+    EXPECT_EQ(ReadIni("A", "k", file), "3");
+
+    // Deleted by another program.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(ReadIni("A", "k", file), "");
+}
+
+#if defined(Q_OS_UNIX)
+TEST_F(IniFile, AFileReplacedByAnotherWithTheSameTimesIsSeen)
+{
+    folder.write("RAGE.INI", "[A]\r\nk=1\r\n");
+    ASSERT_EQ(ReadIni("A", "k", file), "1");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+
+    // A new file of the same size and times is renamed over the old one.
+    const QString other = folder.write("other.ini", "[A]\r\nk=4\r\n");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_EQ(ReadIni("A", "k", file), "4");
+}
+#endif
+
+TEST_F(IniFile, OwnWritesAreReadBackAndAnUnchangedValueIsNotRewritten)
+{
+    WriteIni("Path", "Rage", "a", file);
+    WriteIni("Path", "Roms", "b", file);
+    WriteIniSection("Game", text(u"Sync=1\0Frame=0\0"), file);
+    EXPECT_EQ(ReadIni("path", "RAGE", file), "a");
+    EXPECT_EQ(ReadIni("path", "ROMS", file), "b");
+    EXPECT_EQ(ReadIni("GAME", "frame", file), "0");
+
+    // Every real write replaces the file; writing what is there already does not.
+    const QByteArray written = folder.read("RAGE.INI");
+    const quint64 identity = fileIdentity(file);
+    WriteIni("Path", "Rage", "a", file);
+    WriteIniSection("Game", text(u"Sync=1\0Frame=0\0"), file);
+    EXPECT_EQ(folder.read("RAGE.INI"), written);
+    EXPECT_EQ(fileIdentity(file), identity);
+    WriteIni("Path", "Rage", "c", file);
+    EXPECT_NE(fileIdentity(file), identity);
+}
+
+// --- Writes that fail leave the old file ------------------------------------
+
+TEST_F(IniFile, AWriteThatFailsMidwayLeavesTheOldFile)
+{
+    const QByteArray old = "; mine\r\n[Path]\r\nRage=C:\\EMU\\\r\n";
+    folder.write("RAGE.INI", old);
+    ASSERT_EQ(ReadIni("Path", "Rage", file), "C:\\EMU\\");
+
+    for (qint64 written : {0, 3, 20}) {
+        IniSaver::setFailureAfterBytes(written);
+        WriteIni("Path", "Rage", "D:\\", file);
+        WriteIniSection("Path", "Rage=E:\\", file);
+        IniBatch batch(file);
+        batch.writeKey("Path", "Roms", "x");
+        EXPECT_FALSE(batch.commit());
+        EXPECT_FALSE(WriteInitialIni(file, "a", "b", "c"));
+
+        EXPECT_EQ(folder.read("RAGE.INI"), old) << "after failing at byte " << written;
+        EXPECT_EQ(ReadIni("Path", "Rage", file), "C:\\EMU\\");
+        EXPECT_EQ(ReadIni("Path", "Roms", file), "");
+        EXPECT_EQ(folderEntries(folder.path()), QStringList{"RAGE.INI"}) << "no temporary file is left";
+    }
+
+    IniSaver::setFailureAfterBytes(-1);
+    WriteIni("Path", "Rage", "D:\\", file);
+    EXPECT_EQ(ReadIni("Path", "Rage", file), "D:\\");
+}
+
+TEST_F(IniFile, WritesWhereNoFileCanBeAreSilent)
+{
+    // The parent of the path is a regular file; then the path is a folder.
+    const QString blocker = folder.write("plain", "data");
+    const QString underFile = blocker + "/RAGE.INI";
+    const QString folderPath = folder.makeFolder("RAGE.INI").chopped(1);
+
+    for (const QString& path : {underFile, folderPath}) {
+        WriteIni("Path", "Rage", "x", path);
+        WriteIniSection("Game", "Sync=1", path);
+        IniBatch batch(path);
+        batch.writeSection("Game", {{"Sync", "1"}});
+        EXPECT_FALSE(batch.commit()) << path.toStdString();
+        EXPECT_FALSE(WriteInitialIni(path, "a", "b", "c")) << path.toStdString();
+        EXPECT_EQ(ReadIni("Path", "Rage", path), "");
+    }
+    EXPECT_EQ(folder.read("plain"), "data");
+    EXPECT_TRUE(QFileInfo(folderPath).isDir());
+    EXPECT_TRUE(folderEntries(folderPath).isEmpty());
+}
+
+// --- The batch form ---------------------------------------------------------
+
+TEST_F(IniFile, ABatchWritesWhatTheSingleOperationsWouldHave)
+{
+    const QByteArray start = "; kept\r\n[Path]\r\nRage=a\r\n\r\n[OLD]\r\nSync=1\r\nx=2\r\n";
+    folder.write("RAGE.INI", start);
+    const QString singles = folder.write("singles.ini", start);
+
+    const std::vector<std::pair<QString, QString>> entries = {{"ScanLines", "0"}, {"NoSound", "1"}, {"FM", "-1"}};
+    IniBatch batch(file);
+    batch.writeKey("Path", "Roms", "r");
+    batch.writeSection("old", entries);
+    batch.writeSection("NEW", entries);
+    batch.writeKey("NEW", "Sync", "1");
+    batch.writeKey("path", "rage", "b");
+    ASSERT_TRUE(batch.commit());
+
+    WriteIni("Path", "Roms", "r", singles);
+    WriteIniSection("old", text(u"ScanLines=0\0NoSound=1\0FM=-1\0"), singles);
+    WriteIniSection("NEW", text(u"ScanLines=0\0NoSound=1\0FM=-1\0"), singles);
+    WriteIni("NEW", "Sync", "1", singles);
+    WriteIni("path", "rage", "b", singles);
+
+    EXPECT_EQ(bytesOf(file), bytesOf(singles));
+    EXPECT_EQ(bytesOf(file), "; kept\r\n[Path]\r\nRage=b\r\nRoms=r\r\n\r\n[OLD]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\n"
+                             "\r\n[NEW]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\nSync=1\r\n");
+    EXPECT_EQ(ReadIni("NEW", "fm", file), "-1");
+
+    // The queue is empty after a commit; committing nothing writes nothing.
+    const QDateTime modified = QFileInfo(file).lastModified();
+    EXPECT_TRUE(batch.commit());
+    EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+    IniBatch nothing(folder.path() + "none.ini");
+    EXPECT_TRUE(nothing.commit());
+    EXPECT_FALSE(QFile::exists(folder.path() + "none.ini"));
+}
+
+TEST_F(IniFile, ABatchCreatesTheFileAndSkipsUnstorableWrites)
+{
+    IniBatch batch(file);
+    for (int game = 0; game < 1000; ++game)
+        batch.writeSection(QString("GAME%1").arg(game), {{"Sync", QString::number(game)}});
+    batch.writeKey("GAME5", "bad=key", "1");
+    batch.writeKey("GAME5", "Frame", "1\n[Path]");
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(ReadIni("game999", "sync", file), "999");
+    EXPECT_EQ(ReadIni("GAME5", "Frame", file), "");
+    EXPECT_FALSE(folder.read("RAGE.INI").contains("[Path]"));
+    IniCache::instance().clear();
+    EXPECT_EQ(ReadIni("GAME0", "Sync", file), "0");
+}
+
+// --- The initial file -------------------------------------------------------
+
+TEST_F(IniFile, TheInitialFileHasFourLinesAndReplacesAnOldOne)
+{
+    folder.write("RAGE.INI", "[Other]\r\nk=1\r\n[Path]\r\nRage=old\r\n");
+    ASSERT_EQ(ReadIni("Path", "Rage", file), "old");
+
+    ASSERT_TRUE(WriteInitialIni(file, "C:\\RAGE\\", "", "C:\\SHOTS\\"));
+    EXPECT_EQ(bytesOf(file), "[Path]\r\nRage=C:\\RAGE\\\r\nRoms=\r\nBmp=C:\\SHOTS\\\r\n");
+    EXPECT_EQ(ReadIni("Path", "Rage", file), "C:\\RAGE\\");
+    EXPECT_EQ(ReadIni("Other", "k", file), "");
+
+    // A folder name that would break the file's lines is refused.
+    EXPECT_FALSE(WriteInitialIni(file, "C:\\A\r\n[Path]", "", ""));
+    EXPECT_EQ(ReadIni("Path", "Rage", file), "C:\\RAGE\\");
+}
+
+// --- Input that is no settings file -----------------------------------------
+
+TEST_F(IniFile, BinaryContentIsKeptAndItsParsablePartUsed)
+{
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919 + i / 13) & 0xFF));
+    const QByteArray old = junk + "\r\n[A]\r\nk=1\r\n";
+    folder.write("RAGE.INI", old);
+    EXPECT_EQ(ReadIni("A", "k", file), "1");
+
+    WriteIni("A", "k", "2", file);
+    const QByteArray after = folder.read("RAGE.INI");
+    EXPECT_TRUE(after.startsWith(junk));
+    EXPECT_EQ(ReadIni("A", "k", file), "2");
+    EXPECT_EQ(after.size(), old.size());
+}
+
+TEST_F(IniFile, ALineOfSeveralMegabytes)
+{
+    const QByteArray longValue(5 * 1024 * 1024, 'x');
+    folder.write("RAGE.INI", "[A]\r\nlong=" + longValue + "\r\nk=1\r\n");
+    EXPECT_EQ(ReadIni("A", "long", file), QString(254, u'x'));
+    EXPECT_EQ(ReadIni("A", "k", file), "1");
+    WriteIni("A", "k", "2", file);
+    EXPECT_EQ(folder.read("RAGE.INI"), "[A]\r\nlong=" + longValue + "\r\nk=2\r\n");
+}
+
+TEST_F(IniFile, FilesOverTheSizeLimitAreNeitherReadNorRewritten)
+{
+    // A sparse 100 MB file whose first lines are a valid section.
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[A]\r\nk=1\r\n");
+        ASSERT_TRUE(out.resize(100 * 1024 * 1024));
+    }
+    EXPECT_EQ(ReadIni("A", "k", file), "");
+    WriteIni("A", "k", "2", file);
+    WriteIniSection("A", "k=2", file);
+    IniBatch batch(file);
+    batch.writeKey("A", "k", "2");
+    EXPECT_FALSE(batch.commit());
+    EXPECT_EQ(QFileInfo(file).size(), 100 * 1024 * 1024);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.read(10), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(IniFile, AWriteThatWouldPassTheSizeLimitIsRefused)
+{
+    const QByteArray head = "[A]\r\n;";
+    const QByteArray filler(IniCache::kMaxFileSize - head.size() - 2 - 4, 'x');
+    const QByteArray old = head + filler + "\r\n";
+    folder.write("RAGE.INI", old);
+    WriteIni("A", "k", "1", file); // "k=1\r\n" is 5 bytes, one too many
+    EXPECT_EQ(QFileInfo(file).size(), old.size());
+    EXPECT_EQ(ReadIni("A", "k", file), "");
+    WriteIni("A", "k", "", file); // "k=\r\n" still fits
+    EXPECT_EQ(QFileInfo(file).size(), IniCache::kMaxFileSize);
+    EXPECT_EQ(ReadIni("a", "K", file), "");
+    EXPECT_TRUE(folder.read("RAGE.INI").endsWith("\r\nk=\r\n"));
+}
+
+#if defined(Q_OS_UNIX)
+TEST_F(IniFile, APipeAtThePathIsNeitherOpenedNorReplaced)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_EQ(ReadIni("A", "k", file), ""); // would block if the pipe were opened
+    WriteIni("A", "k", "1", file);
+    IniBatch batch(file);
+    batch.writeKey("A", "k", "1");
+    EXPECT_FALSE(batch.commit());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+#endif
+
+} // namespace
