@@ -19,7 +19,7 @@ root="$PWD/$build"
 # The scratch files live in memory where possible: every settings write is
 # flushed to disk, which would make the runs slow rather than thorough.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR="$(mktemp -d /dev/shm/marquee-fuzz.XXXXXX)"
+  export TMPDIR="$(mktemp -d /dev/shm/marquee-fuzz.XXXXXX)"  # mode 0700, as a runtime folder must be
   trap 'rm -rf "$TMPDIR"' EXIT
 else
   export TMPDIR="$root/fuzz-tmp"
@@ -29,8 +29,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-rm -rf "$TMPDIR" "$root/seeds"
+rm -rf "$root/seeds"
 mkdir -p "$TMPDIR" "$root/artifacts"
+chmod 700 "$TMPDIR"
 # Hostile archives and listings aim at this folder; the targets check that
 # it never comes into being.
 "$root/fuzz/make_fuzz_seeds" "$root/seeds" "$TMPDIR/marquee-escape"
