@@ -1,7 +1,46 @@
 #include "dialogs/DialogFlows.h"
 
-// Placeholder until the dialogs are written.
+#include "dialogs/FormDir.h"
+#include "dialogs/FormSetup.h"
+#include "dialogs/ScreenshotRename.h"
+#include "platform/MessageBox.h"
+#include "startup/IniFile.h"
+
 namespace Modulo1 {
-bool ChangeDirectories(State&, QWidget*) { return false; }
-bool AssignScreenshot(State&, QWidget*, const std::optional<QString>& game) { return game.has_value(); }
+
+bool ChangeDirectories(State& state, QWidget* parent)
+{
+    const QString OldPathZipRom = state.PathZipRom;
+    state.DirCaption = QStringLiteral("FIND DIRECTORY");
+    {
+        FormSetup setup(state, parent);
+        setup.exec();
+    }
+    // Written whatever the outcome: after CANCEL these are the unchanged folders.
+    const QString section = QStringLiteral("Path");
+    WriteIni(section, QStringLiteral("Rage"), state.PathEmu, state.settingsFile());
+    WriteIni(section, QStringLiteral("Roms"), state.PathZipRom, state.settingsFile());
+    WriteIni(section, QStringLiteral("Bmp"), state.PathScreenShot, state.settingsFile());
+    return state.PathZipRom != OldPathZipRom;
+}
+
+bool AssignScreenshot(State& state, QWidget* parent, const std::optional<QString>& game)
+{
+    // An empty name (a folder-mode root, say) would rename a picture to its
+    // bare extension: treated as no game.
+    if (!game || game->isEmpty()) {
+        Modulo2::showMessage(parent, Modulo2::kWarningTitle, QStringLiteral("Select the game from the list"),
+                             Modulo2::MessageIcon::Information);
+        return false;
+    }
+    state.FilePattern = QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif");
+    state.DirMode = 1;
+    state.ShotNames = ScreenshotRename::shotNames(*game);
+    state.DirCaption = QStringLiteral("FIND SCREENSHOT");
+    FormDir browser(state, *game, parent);
+    browser.setWidthTwips(FormDir::kWideWidth);
+    browser.exec();
+    return true;
+}
+
 } // namespace Modulo1

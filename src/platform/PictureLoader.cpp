@@ -1,11 +1,27 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/WmfReader.h"
+
+#include <QFile>
 #include <QImageReader>
 
 namespace Modulo2 {
 
+namespace {
+// Metafiles are told by their first bytes, whatever the file's extension.
+bool isMetafile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return WmfReader::looksLikeWmf(file.read(40));
+}
+} // namespace
+
 QImage loadPicture(const QString& path, const QSize& boxSize)
 {
+    if (isMetafile(path))
+        return WmfReader::read(path, boxSize);
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     if (boxSize.isValid() && !boxSize.isEmpty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// Loads a picture file (BMP, GIF, JPEG; WMF where supported) into an image.
+// Loads a picture file (BMP, GIF, JPEG, WMF) into an image.
 // A file that cannot be read as a picture gives a null image, never a crash.
 
 #include <QImage>

@@ -1,18 +1,73 @@
 #include "startup/FirstSetup.h"
 
+#include "dialogs/FormSetup.h"
+#include "platform/MessageBox.h"
 #include "platform/PathRules.h"
+#include "startup/IniFile.h"
 
-// Placeholder until the dialogs exist: accepts nothing, checks nothing.
 namespace Modulo1 {
 
-bool FirstSetup(State&)
+namespace {
+
+const QString kFindDirectory = QStringLiteral("FIND DIRECTORY");
+
+// A folder passes when it can be entered and does not end with a doubled
+// separator.
+bool folderPasses(const QString& folder)
 {
-    return true;
+    if (!Modulo2::changeCurrentFolder(folder))
+        return false;
+    const QString doubled = QString(2, Modulo2::nativeSeparator());
+    return !folder.endsWith(doubled);
+}
+
+} // namespace
+
+bool FirstSetup(State& state)
+{
+    state.DirCaption = kFindDirectory;
+    {
+        FormSetup setup(state);
+        setup.exec();
+    }
+    if (state.SetupResult != 1)
+        return true;
+    if (WriteInitialIni(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot))
+        return true;
+    Modulo2::showMessage(nullptr, Modulo2::kWarningTitle,
+                         QStringLiteral("The settings file %1 could not be written. Check that the program folder "
+                                        "%2 exists and that you may write to it, then start the program again.")
+                             .arg(kSettingsFileName, state.AppDir),
+                         Modulo2::MessageIcon::Error);
+    return false;
 }
 
 void CheckPaths(State& state)
 {
-    Modulo2::changeCurrentFolder(state.PathScreenShot);
+    const QString section = QStringLiteral("Path");
+    for (;;) {
+        QString message;
+        if (!folderPasses(state.PathEmu))
+            message = QStringLiteral("Path emulator is wrong");
+        else if (!folderPasses(state.PathZipRom))
+            message = QStringLiteral("Path roms is wrong");
+        else if (!folderPasses(state.PathScreenShot))
+            message = QStringLiteral("Path screenshots is wrong");
+        if (message.isEmpty())
+            return;
+
+        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, message, Modulo2::MessageIcon::Error);
+
+        state.DirCaption = kFindDirectory;
+        {
+            FormSetup setup(state);
+            setup.disableCancel();
+            setup.exec();
+        }
+        WriteIni(section, QStringLiteral("Rage"), state.PathEmu, state.settingsFile());
+        WriteIni(section, QStringLiteral("Roms"), state.PathZipRom, state.settingsFile());
+        WriteIni(section, QStringLiteral("Bmp"), state.PathScreenShot, state.settingsFile());
+    }
 }
 
 } // namespace Modulo1

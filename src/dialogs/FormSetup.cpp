@@ -1,0 +1,163 @@
+#include "dialogs/FormSetup.h"
+
+#include "dialogs/FormDir.h"
+#include "platform/Twips.h"
+#include "platform/UiFonts.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+const QString kBrowsePatterns[3] = {
+    QStringLiteral("Rage.exe"),
+    QStringLiteral("*.zip"),
+    QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif"),
+};
+const char* const kFolderLabelNames[3] = {"Label_PathEmu", "Label_PathZipRom", "Label_ScreenShot"};
+const QString kCaptions[3] = {
+    QStringLiteral("DIRECTORY RAGE"),
+    QStringLiteral("DIRECTORY ZIP ROMS"),
+    QStringLiteral("DIRECTORY SCREEN SHOT"),
+};
+constexpr int kCaptionTops[3] = {240, 1320, 2280};
+constexpr int kFolderTops[3] = {480, 1560, 2520};
+constexpr int kBrowseTops[3] = {360, 1440, 2400};
+} // namespace
+
+FormSetup::FormSetup(Modulo1::State& state, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("FormSetup"));
+    setWindowTitle(QStringLiteral("SETTING RAGE"));
+    setModal(true);
+    setFixedSize(Twips::size(4230, 3825));
+    buildControls();
+    Form_Load();
+}
+
+QToolButton* FormSetup::makeButton(const QString& name, const QString& tooltip, const QString& icon, int left, int top)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(Twips::size(615, 615) - QSize(8, 8));
+    button->setGeometry(Twips::rect(left, top, 615, 615));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+void FormSetup::buildControls()
+{
+    QPalette captionPalette = palette();
+    captionPalette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    QPalette folderPalette = palette();
+    folderPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    folderPalette.setColor(QPalette::Window, Qt::white);
+
+    std::array<QToolButton*, 3> browse{};
+    for (int i = 0; i < 3; ++i) {
+        auto* caption = new QLabel(kCaptions[i], this);
+        caption->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+        caption->setGeometry(Twips::rect(120, kCaptionTops[i], 3255, 255));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setPalette(captionPalette);
+        caption->setFont(UiFonts::legacyFont(9.75, true));
+
+        auto* folder = new QLabel(this);
+        folder->setObjectName(QLatin1String(kFolderLabelNames[i]));
+        folder->setGeometry(Twips::rect(120, kFolderTops[i], 3255, 375));
+        folder->setFrameShape(QFrame::Box);
+        folder->setLineWidth(1);
+        folder->setAutoFillBackground(true);
+        folder->setPalette(folderPalette);
+        folder->setFont(UiFonts::legacyFont(8.25, true));
+        folder->setTextInteractionFlags(Qt::NoTextInteraction);
+        folderLabels_[i] = folder;
+
+        browse[i] = makeButton(QStringLiteral("Button_Sfoglia(%1)").arg(i), QStringLiteral("FIND DIRECTORY"),
+                               QStringLiteral(":/assets/browse.svg"), 3480, kBrowseTops[i]);
+        connect(browse[i], &QToolButton::clicked, this, [this, i] { Button_Sfoglia_Click(i); });
+    }
+
+    auto* ok = makeButton(QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT MODIFY"),
+                          QStringLiteral(":/assets/accept.svg"), 120, 3120);
+    buttonNo_ = makeButton(QStringLiteral("Button_No"), QStringLiteral("CANCEL MODIFY"),
+                           QStringLiteral(":/assets/cancel.svg"), 3480, 3120);
+    connect(ok, &QToolButton::clicked, this, &FormSetup::Button_Ok_Click);
+    connect(buttonNo_, &QToolButton::clicked, this, &FormSetup::Button_No_Click);
+
+    setTabOrder(browse[0], browse[1]);
+    setTabOrder(browse[1], browse[2]);
+    setTabOrder(browse[2], ok);
+    setTabOrder(ok, buttonNo_);
+}
+
+void FormSetup::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
+}
+
+void FormSetup::showFolder(int index, const QString& folder)
+{
+    // A long folder is cut at the label's edge; the tooltip shows all of it.
+    folderLabels_[index]->setText(folder);
+    folderLabels_[index]->setToolTip(folder);
+}
+
+QString FormSetup::shownFolder(int index) const
+{
+    return folderLabels_[index]->text();
+}
+
+void FormSetup::disableCancel()
+{
+    buttonNo_->setEnabled(false);
+}
+
+void FormSetup::Form_Load()
+{
+    state_.DirMode = 0;
+    showFolder(0, state_.PathEmu);
+    showFolder(1, state_.PathZipRom);
+    showFolder(2, state_.PathScreenShot);
+}
+
+void FormSetup::Button_Sfoglia_Click(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    browseIndex_ = static_cast<std::int16_t>(index);
+    state_.FilePattern = kBrowsePatterns[index];
+    FormDir browser(state_, std::nullopt, this);
+    browser.setWidthTwips(FormDir::kNarrowWidth);
+    browser.exec();
+    if (!state_.PickedPath.isEmpty())
+        showFolder(browseIndex_, state_.PickedPath);
+}
+
+void FormSetup::Button_Ok_Click()
+{
+    state_.SetupResult = 1;
+    state_.PathEmu = shownFolder(0);
+    state_.PathZipRom = shownFolder(1);
+    state_.PathScreenShot = shownFolder(2);
+    done(QDialog::Accepted);
+}
+
+void FormSetup::Button_No_Click()
+{
+    state_.SetupResult = 0;
+    done(QDialog::Rejected);
+}
+
+void FormSetup::reject()
+{
+    if (buttonNo_->isEnabled())
+        QDialog::reject();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The folder setup dialog "SETTING RAGE": shows the emulator, archives and
+// screenshots folders, replaces one by browsing (FormDir in folder-pick mode),
+// and on ACCEPT copies the shown folders into the shared state. It checks and
+// saves nothing; its openers do. Every showing uses a fresh dialog, so CANCEL
+// disabled by one opener is enabled again for the next.
+
+#include "startup/Modulo1.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QToolButton;
+
+class FormSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FormSetup(Modulo1::State& state, QWidget* parent = nullptr);
+
+    // Leaves ACCEPT as the only way to close the dialog.
+    void disableCancel();
+
+    void Form_Load();
+    void Button_Sfoglia_Click(int index);
+    void Button_Ok_Click();
+    void Button_No_Click();
+
+    // The folder shown for an index (0 emulator, 1 archives, 2 screenshots).
+    QString shownFolder(int index) const;
+
+protected:
+    // Escape closes like CANCEL's window would, but changes nothing (and is
+    // ignored while CANCEL is disabled).
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    QToolButton* makeButton(const QString& name, const QString& tooltip, const QString& icon, int left, int top);
+    void showFolder(int index, const QString& folder);
+
+    Modulo1::State& state_;
+    std::int16_t browseIndex_ = 0;
+    std::array<QLabel*, 3> folderLabels_{};
+    QToolButton* buttonNo_ = nullptr;
+};

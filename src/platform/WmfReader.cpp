@@ -1,0 +1,196 @@
+#include "platform/WmfReader.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
+constexpr qsizetype kPlaceableHeaderBytes = 22;
+constexpr qsizetype kStandardHeaderBytes = 18;
+
+quint16 word(const QByteArray& bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+bool isPlaceable(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && qFromLittleEndian<quint32>(bytes.constData()) == kPlaceableKey;
+}
+
+// The frame a placeable header gives, in points (72 a inch).
+std::optional<wmfD_Rect> placeableFrame(const QByteArray& bytes)
+{
+    if (!isPlaceable(bytes) || bytes.size() < kPlaceableHeaderBytes)
+        return std::nullopt;
+    const auto coordinate = [&](qsizetype at) { return static_cast<qint16>(word(bytes, at)); };
+    const int left = coordinate(6);
+    const int top = coordinate(8);
+    const int right = coordinate(10);
+    const int bottom = coordinate(12);
+    const int unitsPerInch = word(bytes, 14);
+    if (unitsPerInch == 0 || left == right || top == bottom)
+        return std::nullopt;
+    const float toPoints = 72.0f / float(unitsPerInch);
+    wmfD_Rect frame;
+    frame.TL.x = float(qMin(left, right)) * toPoints;
+    frame.TL.y = float(qMin(top, bottom)) * toPoints;
+    frame.BR.x = float(qMax(left, right)) * toPoints;
+    frame.BR.y = float(qMax(top, bottom)) * toPoints;
+    return frame;
+}
+
+bool standardHeaderAt(const QByteArray& bytes, qsizetype at)
+{
+    if (bytes.size() < at + kStandardHeaderBytes)
+        return false;
+    const quint16 type = word(bytes, at);
+    const quint16 headerWords = word(bytes, at + 2);
+    const quint16 version = word(bytes, at + 4);
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+// Owns one libwmf session; destroying the API frees every block it handed out.
+class WmfSession
+{
+public:
+    WmfSession()
+    {
+        wmfAPI_Options options;
+        std::memset(&options, 0, sizeof options);
+        options.function = wmf_svg_function;
+        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
+            if (api_)
+                wmf_api_destroy(api_);
+            api_ = nullptr;
+        }
+    }
+    ~WmfSession()
+    {
+        if (!api_)
+            return;
+        if (opened_)
+            wmf_mem_close(api_);
+        wmf_api_destroy(api_);
+    }
+    WmfSession(const WmfSession&) = delete;
+    WmfSession& operator=(const WmfSession&) = delete;
+
+    QByteArray toSvg(QByteArray data)
+    {
+        if (!api_)
+            return {};
+        data_ = std::move(data);
+        if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(data_.data()), static_cast<long>(data_.size()))
+            != wmf_E_None)
+            return {};
+        opened_ = true;
+
+        wmfD_Rect box;
+        if (wmf_scan(api_, 0, &box) != wmf_E_None)
+            return {};
+        // The placeable header's frame rather than the drawn extent, so that
+        // margins and proportions stay. libwmf's device unit is the point.
+        if (const std::optional<wmfD_Rect> frame = placeableFrame(data_))
+            box = *frame;
+        if (!(box.BR.x > box.TL.x) || !(box.BR.y > box.TL.y))
+            return {};
+
+        unsigned int width = 0;
+        unsigned int height = 0;
+        if (wmf_display_size(api_, &width, &height, 96.0, 96.0) != wmf_E_None || width == 0 || height == 0) {
+            width = static_cast<unsigned int>(std::ceil(box.BR.x - box.TL.x));
+            height = static_cast<unsigned int>(std::ceil(box.BR.y - box.TL.y));
+        }
+        if (width == 0 || height == 0)
+            return {};
+
+        // Keep within kMaxSide a side, with the proportions the file asks for.
+        const double scale = qMin(1.0, double(WmfReader::kMaxSide) / double(qMax(width, height)));
+        width = qMax(1u, static_cast<unsigned int>(width * scale));
+        height = qMax(1u, static_cast<unsigned int>(height * scale));
+
+        wmf_svg_t* device = WMF_SVG_GetData(api_);
+        device->out = wmf_stream_create(api_, nullptr);
+        if (!device->out)
+            return {};
+        device->bbox = box;
+        device->width = width;
+        device->height = height;
+        device->Description = nullptr;
+
+        wmfD_Rect played_extent;
+        const wmf_error_t played = wmf_play(api_, 0, &played_extent);
+        char* text = nullptr;
+        unsigned long length = 0;
+        wmf_stream_destroy(api_, device->out, &text, &length);
+        device->out = nullptr;
+        QByteArray svg;
+        if (played == wmf_E_None && text && length > 0)
+            svg = QByteArray(text, static_cast<qsizetype>(length));
+        if (text)
+            wmf_free(api_, text);
+        return svg;
+    }
+
+private:
+    wmfAPI* api_ = nullptr;
+    bool opened_ = false;
+    QByteArray data_;
+};
+
+} // namespace
+
+bool WmfReader::looksLikeWmf(const QByteArray& head)
+{
+    if (isPlaceable(head))
+        return standardHeaderAt(head, kPlaceableHeaderBytes);
+    return standardHeaderAt(head, 0);
+}
+
+QByteArray WmfReader::toSvg(const QByteArray& data)
+{
+    if (data.size() > kMaxFileBytes || !looksLikeWmf(data.left(kPlaceableHeaderBytes + kStandardHeaderBytes)))
+        return {};
+    WmfSession session;
+    return session.toSvg(data);
+}
+
+QImage WmfReader::fromData(const QByteArray& data, const QSize& boxSize)
+{
+    const QByteArray svg = toSvg(data);
+    if (svg.isEmpty())
+        return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QSize size = boxSize.isValid() && !boxSize.isEmpty() ? boxSize : renderer.defaultSize();
+    if (size.isEmpty())
+        return {};
+    size = size.boundedTo(QSize(kMaxSide, kMaxSide));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+QImage WmfReader::read(const QString& path, const QSize& boxSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return {};
+    return fromData(file.readAll(), boxSize);
+}
