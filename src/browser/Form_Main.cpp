@@ -24,7 +24,7 @@
 
 namespace {
 const QString kCaption = QStringLiteral("MARQUEE V1.0");
-const QString kBannerText = QStringLiteral("Found a fault? Please report it at\nmarquee-frontend.org/issues");
+const QString kBannerText = QStringLiteral("Found a fault? Please report it at marquee-frontend.org/issues");
 const QString kLogoTooltip = QStringLiteral("https://marquee-frontend.org");
 const QColor kListBackground(0, 192, 192);
 const QColor kListText(0, 0, 255);
