@@ -55,8 +55,11 @@ std::array<QString, 3> ScreenshotRename::shotNames(const QString& game)
 }
 
 ScreenshotRename::Result ScreenshotRename::assign(const QString& folder, const QString& chosenFile,
-                                                  const QString& game, const std::array<QString, 3>& shotNames)
+                                                  const QString& game, const std::array<QString, 3>& shotNames,
+                                                  const RenameFunction& rename)
 {
+    const RenameFunction renameFile
+        = rename ? rename : [](const QString& from, const QString& to) { return QFile::rename(from, to); };
     Result result;
     const QString target = targetName(game, chosenFile);
     if (target.toUpper() == chosenFile.toUpper()) {
@@ -109,7 +112,7 @@ ScreenshotRename::Result ScreenshotRename::assign(const QString& folder, const Q
     }
 
     const QString destination = folder + target;
-    if (!QFile::rename(source, destination)) {
+    if (!renameFile(source, destination)) {
         for (auto it = movedAside.rbegin(); it != movedAside.rend(); ++it)
             QFile::rename(it->second, it->first);
         result.message = cannotRename(chosenFile, target, QStringLiteral("the file system refused the rename"));

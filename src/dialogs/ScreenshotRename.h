@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class ScreenshotRename
 {
@@ -37,9 +38,12 @@ public:
     // The three screenshot names of a game: .bmp, .gif, .jpg.
     static std::array<QString, 3> shotNames(const QString& game);
 
+    // Renames one file; QFile::rename unless a test simulates a refusal.
+    using RenameFunction = std::function<bool(const QString& from, const QString& to)>;
+
     // Renames `folder` + `chosenFile` to `folder` + targetName(game, chosenFile)
     // after deleting `folder` + each of `shotNames`. `folder` ends with a
     // separator; every name goes through the file name resolver.
     static Result assign(const QString& folder, const QString& chosenFile, const QString& game,
-                         const std::array<QString, 3>& shotNames);
+                         const std::array<QString, 3>& shotNames, const RenameFunction& rename = {});
 };
