@@ -1,0 +1,102 @@
+// The program under fault: a child process that the fault tests start, kill
+// or starve. Each mode prints progress lines on standard output, flushed at
+// once, so that the test knows when to strike.
+//
+//   fault_child ini-writer <file> <sections>
+//       Rewrites the settings file for ever: generation g (read from the file
+//       as Path/Generation, then counting up) in every key of every game
+//       section, all in one batch, then in Path/Generation. Prints "ready"
+//       after the first complete write.
+//   fault_child launch <app> <emu> <roms> <game> [file-size-limit]
+//       Starts <game> in archive mode through the real start operation, with
+//       the files it may write limited to <file-size-limit> bytes (writes
+//       past it fail, SIGXFSZ ignored). Prints "started <pid>" when the
+//       emulator runs, "message <text>" for each warning box, "done" at the end.
+#include "launch/GameLauncher.h"
+#include "platform/MessageBox.h"
+#include "startup/IniFile.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int iniWriter(const QString& file, int sections)
+{
+    qint64 generation = Modulo1::ReadIni("Path", "Generation", file).toLongLong();
+    bool announced = false;
+    for (;;) {
+        ++generation;
+        const QString value = QString::number(generation);
+        IniBatch batch(file);
+        for (int s = 0; s < sections; ++s) {
+            std::vector<std::pair<QString, QString>> entries;
+            for (const char* key : {"ScanLines", "NoSound", "FM", "Joystick", "Sync", "Frame", "Rotate", "VideoMode"})
+                entries.emplace_back(QString::fromLatin1(key), value);
+            batch.writeSection(QStringLiteral("GAME%1").arg(s, 5, 10, QChar('0')), entries);
+        }
+        if (!batch.commit())
+            return 3;
+        // A second kind of write: one key through the single-key operation.
+        Modulo1::WriteIni("Path", "Generation", value, file);
+        if (!announced) {
+            say("ready");
+            announced = true;
+        }
+    }
+}
+
+int launch(const QStringList& args)
+{
+    if (args.size() >= 5) {
+        const rlim_t limit = args[4].toULongLong();
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            return 4;
+    }
+    Modulo1::State state;
+    state.AppDir = args[0];
+    state.PathEmu = args[1];
+    state.PathZipRom = args[2];
+    state.PathScreenShot = args[0];
+    Modulo2::setMessageHook([](const Modulo2::ShownMessage& message) {
+        say("message " + QString(message.text).replace('\n', ' '));
+    });
+    QWidget window;
+    GameLauncher launcher(state, &window);
+    QObject::connect(&launcher, &GameLauncher::emulatorStarted, [](qint64 pid) { say("started " + QString::number(pid)); });
+    LaunchRequest request;
+    request.romMode = 0;
+    request.selectedIndex = 0;
+    request.listGame = args[3];
+    launcher.Button_Run_Click(request);
+    say("done");
+    Modulo2::setMessageHook({});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args[0] == "ini-writer")
+        return iniWriter(args[1], args[2].toInt());
+    if (args.size() >= 5 && args[0] == "launch")
+        return launch(args.mid(1));
+    std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]\n");
+    return 2;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Starts the fault child program and strikes it: waits for one of its
+// progress lines, kills it with a signal, collects what it printed.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class FaultProcess
+{
+public:
+    explicit FaultProcess(const QStringList& arguments);
+    ~FaultProcess();
+
+    // Waits up to `timeoutMs` for a line that starts with `prefix`; returns it
+    // ("" on timeout or when the child ended first).
+    QString waitForLine(const QString& prefix, int timeoutMs = 60000);
+    // Sends `signal` and waits for the end.
+    void kill(int signal);
+    // Waits for the child's own end; false on timeout.
+    bool waitForExit(int timeoutMs = 60000);
+
+    qint64 pid() const { return process_.processId(); }
+    int exitCode() const { return process_.exitCode(); }
+    QStringList lines() const { return lines_; }
+
+private:
+    void takeOutput();
+
+    QProcess process_;
+    QByteArray pending_;
+    QStringList lines_;
+};
+
+// The path of the fault child program.
+QString faultChildPath();
