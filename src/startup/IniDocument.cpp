@@ -38,6 +38,10 @@ QByteArrayView trimBlanks(QByteArrayView bytes)
 // when the first line is classified.
 QString decode(QByteArrayView bytes)
 {
+    // Plain ASCII reads the same in every 8-bit code page we meet; it skips the
+    // converter, which dominates the parse of a large file otherwise.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringConverter::System,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes);
@@ -76,6 +80,7 @@ void IniDocument::parse()
     sections_.clear();
     sectionIndex_.clear();
     nameIds_.clear();
+    rawNameIds_.clear();
     sections_.emplace_back(); // the lines before the first section
 
     const char* data = store_.constData();
@@ -102,6 +107,7 @@ void IniDocument::parse()
                 Section section;
                 section.hasHeader = true;
                 section.header = line;
+                section.body.reserve(10); // a game section: eight keys and a blank line
                 sections_.push_back(std::move(section));
                 if (!sectionIndex_.contains(name))
                     sectionIndex_.insert(name, int(sections_.size() - 1));
@@ -113,7 +119,7 @@ void IniDocument::parse()
             if (equals > 0) {
                 const QByteArrayView name = trimBlanks(trimmed.first(equals));
                 if (!name.isEmpty())
-                    line.nameId = internName(decode(name).toCaseFolded());
+                    line.nameId = internRawName(name);
             }
         }
         sections_.back().body.push_back(line);
@@ -127,6 +133,19 @@ int IniDocument::internName(const QString& folded)
         return found.value();
     const int id = int(nameIds_.size());
     nameIds_.insert(folded, id);
+    return id;
+}
+
+int IniDocument::internRawName(QByteArrayView name)
+{
+    // Most key names repeat in every section: look the bytes up without
+    // copying them first, and decode and fold only a spelling not seen yet.
+    const QByteArray probe = QByteArray::fromRawData(name.data(), name.size());
+    const auto found = rawNameIds_.constFind(probe);
+    if (found != rawNameIds_.constEnd())
+        return found.value();
+    const int id = internName(decode(name).toCaseFolded());
+    rawNameIds_.insert(name.toByteArray(), id);
     return id;
 }
 

@@ -73,6 +73,7 @@ private:
 
     void parse();
     int internName(const QString& foldedName);
+    int internRawName(QByteArrayView name);
     int nameIdOf(const QString& foldedName) const;
     int sectionIndexOf(const QString& section) const;
     QByteArrayView bytesOf(const Line& line) const;
@@ -89,4 +90,5 @@ private:
     std::vector<Section> sections_;
     QHash<QString, int> sectionIndex_; // folded name -> first section of that name
     QHash<QString, int> nameIds_;      // folded key name -> id
+    QHash<QByteArray, int> rawNameIds_; // key name as spelt in the file -> id, for parsing
 };
