@@ -1,0 +1,172 @@
+// Picture loading for the previews: BMP, GIF, JPEG and WMF, and files that
+// are not pictures.
+#include "platform/PictureLoader.h"
+#include "platform/WmfReader.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void putWord(QByteArray& bytes, quint16 value)
+{
+    char raw[2];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 2);
+}
+
+void putLong(QByteArray& bytes, quint32 value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+
+void putRecord(QByteArray& bytes, quint16 function, std::initializer_list<qint16> parameters)
+{
+    putLong(bytes, 3 + static_cast<quint32>(parameters.size()));
+    putWord(bytes, function);
+    for (const qint16 parameter : parameters)
+        putWord(bytes, static_cast<quint16>(parameter));
+}
+
+// A metafile of a 1000 x 500 frame (1000 units an inch) holding a red
+// rectangle from (250, 125) to (750, 375): a quarter margin on every side.
+QByteArray metafile(bool placeable)
+{
+    QByteArray records;
+    putRecord(records, 0x020B, {0, 0});              // window origin
+    putRecord(records, 0x020C, {500, 1000});         // window extent
+    putRecord(records, 0x02FC, {0, 0x00FF, 0, 0});   // solid red brush
+    putRecord(records, 0x012D, {0});                 // select it
+    putRecord(records, 0x041B, {375, 750, 125, 250}); // rectangle
+    putRecord(records, 0x0000, {});                  // end
+
+    QByteArray file;
+    if (placeable) {
+        QByteArray header;
+        putLong(header, 0x9AC6CDD7u);
+        for (const quint16 value : {quint16(0), quint16(0), quint16(0), quint16(1000), quint16(500), quint16(1000)})
+            putWord(header, value);
+        putLong(header, 0);
+        quint16 checksum = 0;
+        for (int i = 0; i < 10; ++i)
+            checksum ^= qFromLittleEndian<quint16>(header.constData() + 2 * i);
+        putWord(header, checksum);
+        file += header;
+    }
+    putWord(file, 1);
+    putWord(file, 9);
+    putWord(file, 0x0300);
+    putLong(file, 9 + static_cast<quint32>(records.size() / 2));
+    putWord(file, 1);
+    putLong(file, 7);
+    putWord(file, 0);
+    return file + records;
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+}
+
+// A 1 x 1 GIF (Qt reads GIF but does not write it).
+const QByteArray kTinyGif = QByteArray::fromHex(
+    "47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
+
+TEST(PictureLoaderTest, RasterFormatsLoadStretchedToTheBox)
+{
+    TempFolder tmp;
+    QImage source(40, 10, QImage::Format_RGB32);
+    source.fill(Qt::blue);
+    ASSERT_TRUE(source.save(tmp.file("a.bmp"), "BMP"));
+    ASSERT_TRUE(source.save(tmp.file("a.jpg"), "JPG"));
+    tmp.write("a.gif", kTinyGif);
+    ASSERT_TRUE(source.save(tmp.file("png-named.bmp"), "PNG")); // content decides, not the name
+
+    for (const char* name : {"a.bmp", "a.jpg", "a.gif", "png-named.bmp"}) {
+        SCOPED_TRACE(name);
+        const QImage natural = Modulo2::loadPicture(tmp.path() + name);
+        EXPECT_FALSE(natural.isNull());
+        const QImage boxed = Modulo2::loadPicture(tmp.path() + name, QSize(30, 30));
+        EXPECT_EQ(boxed.size(), QSize(30, 30));
+    }
+}
+
+TEST(PictureLoaderTest, MetafileKeepsItsFrameMarginsAndProportions)
+{
+    TempFolder tmp;
+    const QString path = tmp.write("frame.wmf", metafile(true));
+    const QImage natural = Modulo2::loadPicture(path);
+    ASSERT_FALSE(natural.isNull());
+    EXPECT_EQ(natural.width(), 2 * natural.height());
+
+    const QImage image = Modulo2::loadPicture(path, QSize(200, 100));
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_TRUE(isRed(image.pixel(100, 50)));
+    EXPECT_TRUE(isWhite(image.pixel(20, 50)));  // left margin
+    EXPECT_TRUE(isWhite(image.pixel(180, 50))); // right margin
+    EXPECT_TRUE(isWhite(image.pixel(100, 10))); // top margin
+    EXPECT_TRUE(isRed(image.pixel(60, 50)));
+}
+
+TEST(PictureLoaderTest, MetafileWithoutPlaceableHeaderLoads)
+{
+    TempFolder tmp;
+    const QImage image = Modulo2::loadPicture(tmp.write("bare.wmf", metafile(false)), QSize(50, 50));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(isRed(image.pixel(25, 25)));
+}
+
+TEST(PictureLoaderTest, FilesThatAreNotPicturesGiveAnEmptyImage)
+{
+    TempFolder tmp;
+    const QByteArray wmf = metafile(true);
+    QByteArray oversized = wmf;
+    oversized.append(QByteArray(WmfReader::kMaxFileBytes, '\0'));
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty.bmp", QByteArray()},
+        {"text.jpg", QByteArray("just some text")},
+        {"text.wmf", QByteArray("just some text")},
+        {"header-only.wmf", wmf.left(40)},
+        {"cut-in-a-record.wmf", wmf.left(wmf.size() - 10)},
+        {"too-big.wmf", oversized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.write(c.name, c.bytes);
+        const QImage image = Modulo2::loadPicture(path, QSize(20, 20));
+        if (QByteArray(c.name).startsWith("cut")) {
+            // A truncated drawing may still show what was read; it must not crash.
+            continue;
+        }
+        EXPECT_TRUE(image.isNull());
+    }
+    EXPECT_TRUE(Modulo2::loadPicture(tmp.path() + "missing.bmp").isNull());
+}
+
+TEST(WmfReaderTest, RecognisesMetafileHeaders)
+{
+    const QByteArray placeable = metafile(true);
+    const QByteArray bare = metafile(false);
+    EXPECT_TRUE(WmfReader::looksLikeWmf(placeable));
+    EXPECT_TRUE(WmfReader::looksLikeWmf(bare));
+    EXPECT_FALSE(WmfReader::looksLikeWmf(placeable.left(30)));
+    EXPECT_FALSE(WmfReader::looksLikeWmf(QByteArray("BM") + bare));
+    EXPECT_FALSE(WmfReader::looksLikeWmf(QByteArray()));
+}
+
+} // namespace
