@@ -1,8 +1,261 @@
 #include "launch/GameLauncher.h"
 
-// Placeholder until the launch is written.
+#include "launch/CommandLine.h"
+#include "launch/ListingFile.h"
+#include "launch/StagingCleanup.h"
+#include "launch/StagingManifest.h"
+#include "launch/UnZip.h"
+#include "platform/FileNameResolver.h"
+#include "platform/MessageBox.h"
+#include "platform/PathRules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#endif
+
+namespace {
+
+GameLauncher::QuestionHook& questionHook()
+{
+    static GameLauncher::QuestionHook hook;
+    return hook;
+}
+
+// Window styles of the emulator's start where the platform has them.
+constexpr int kNormalWindow = 1;    // archive mode
+constexpr int kMaximisedWindow = 3; // folder mode
+
+void configureProcess(QProcess& process, const EmulatorStart& start, [[maybe_unused]] int windowStyle)
+{
+    process.setProgram(start.program);
+    process.setWorkingDirectory(start.workingFolder);
+    // The emulator's output goes where ours goes; nothing is buffered here.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+    // The line exactly as built, and the window style of the start.
+    auto line = std::make_shared<std::wstring>(start.commandLine.toStdWString());
+    process.setCreateProcessArgumentsModifier([line, windowStyle](QProcess::CreateProcessArguments* args) {
+        args->arguments = line->data();
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow = static_cast<WORD>(windowStyle);
+    });
+#else
+    process.setArguments(start.arguments);
+#endif
+}
+
+} // namespace
+
 GameLauncher::GameLauncher(Modulo1::State& state, QWidget* window) : state_(state), window_(window) {}
+
 GameLauncher::~GameLauncher() = default;
-void GameLauncher::Button_Run_Click(const LaunchRequest&) {}
-bool GameLauncher::isWaiting() const { return false; }
-bool GameLauncher::canExit() { return true; }
+
+void GameLauncher::setQuestionHook(QuestionHook hook)
+{
+    questionHook() = std::move(hook);
+}
+
+bool GameLauncher::isWaiting() const
+{
+    return waiting_;
+}
+
+bool GameLauncher::canExit()
+{
+    if (!waiting_)
+        return true;
+    const QString question =
+        QStringLiteral("The emulator is still running %1.\n\nClose MARQUEE now? The emulator keeps running, and "
+                       "the game's extracted files are removed as soon as it ends.")
+            .arg(waitingGame_);
+    bool leave = false;
+    if (questionHook()) {
+        leave = questionHook()(question);
+    } else {
+        leave = QMessageBox::question(window_, Modulo2::kWarningTitle, question, QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+    leaveRequested_ = leaveRequested_ || leave;
+    return leave;
+}
+
+void GameLauncher::warn(const QString& text)
+{
+    Modulo2::showMessage(window_, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
+}
+
+void GameLauncher::Button_Run_Click(const LaunchRequest& request)
+{
+    if (request.selectedIndex < 0 && request.romMode != 1) {
+        warn(QStringLiteral("Select the game from the list"));
+        return;
+    }
+    // The nested wait still delivers clicks: one start is waited for at a time.
+    if (waiting_) {
+        warn(QStringLiteral("The emulator is still running %1. Close it before you start another game.")
+                 .arg(waitingGame_));
+        return;
+    }
+    const QString switches = Modulo1::BuildOptions(request.options);
+    if (request.romMode != 0)
+        startFolderMode(request, switches);
+    else
+        startArchiveMode(request, switches);
+}
+
+void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& switches)
+{
+    const QString commandLine = Modulo1::emulatorCommandLine(request.folderGame, switches);
+    Modulo2::changeCurrentFolder(state_.PathEmu);
+    const EmulatorStart start = Modulo1::prepareEmulatorStart(state_.PathEmu, commandLine);
+    if (!start.ok) {
+        warn(start.error);
+        return;
+    }
+    QProcess process;
+    configureProcess(process, start, kMaximisedWindow);
+    // Not waited for: the emulator may outlive this program.
+    if (!process.startDetached())
+        warn(QStringLiteral("The emulator %1 could not be started.").arg(QDir::toNativeSeparators(start.program)));
+}
+
+void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString& switches)
+{
+    const QString game = request.listGame;
+    if (game.isEmpty()) {
+        warn(QStringLiteral("The selected game has no name."));
+        return;
+    }
+
+    // A record left by a killed program is settled first, so that its files
+    // are removed and the record is free for this start.
+    if (!Modulo1::recoverInterruptedStaging(state_)) {
+        warn(QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it before you start "
+                            "another game."));
+        return;
+    }
+
+    const QString stagingFolder = Modulo2::withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
+    if (!QFileInfo(stagingFolder).isDir()) {
+        warn(QStringLiteral("The game's folder %1 does not exist. Create it inside the emulator folder to play %2.")
+                 .arg(stagingFolder, game));
+        return;
+    }
+    const QString archive = Modulo2::resolvePath(state_.PathZipRom, game + QStringLiteral(".zip"));
+    if (!QFileInfo(archive).isFile()) {
+        warn(QStringLiteral("The archive %1 was not found.").arg(QDir::toNativeSeparators(archive)));
+        return;
+    }
+    const QString commandLine = Modulo1::emulatorCommandLine(game, switches);
+    const EmulatorStart start = Modulo1::prepareEmulatorStart(state_.PathEmu, commandLine);
+    if (!start.ok) {
+        warn(start.error);
+        return;
+    }
+
+    StagingManifest manifest;
+    QString error;
+    const QString listingFile = Modulo2::resolvePath(state_.PathEmu, Modulo1::kListingFileName);
+    if (!manifest.begin(StagingManifest::pathFor(state_), stagingFolder, listingFile, &error)) {
+        warn(QStringLiteral("The record of staged files %1 could not be written: %2. Nothing was started.")
+                 .arg(QDir::toNativeSeparators(manifest.path()), error));
+        manifest.discard();
+        return;
+    }
+
+    // The archive is read where it lies: no staged copy is made, so the
+    // user's archive is never overwritten or deleted.
+    const UnZipResult extracted = Modulo2::UnZip(archive, stagingFolder, manifest);
+    Modulo2::changeCurrentFolder(state_.PathEmu);
+    if (!extracted.ok) {
+        undoStaging(manifest);
+        warn(extracted.error + QStringLiteral(" The extracted files were removed and nothing was started."));
+        return;
+    }
+    if (!extracted.refused.isEmpty()) {
+        warn(QStringLiteral("%1 entries of %2 were not extracted, since they could lead outside the game's folder:\n%3")
+                 .arg(extracted.refused.size())
+                 .arg(QFileInfo(archive).fileName(), extracted.refused.mid(0, 10).join(QLatin1Char('\n'))));
+    }
+
+    waitingGame_ = game;
+    RunAndWait(start, extracted.listing, manifest);
+    waitingGame_.clear();
+}
+
+bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest)
+{
+    const std::optional<StagingManifest::Contents> before = StagingManifest::read(manifest.path());
+    QString error;
+    const QString listingFile = before ? before->listingFile : QString();
+    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error)) {
+        undoStaging(manifest);
+        warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
+                            "was started.")
+                 .arg(QDir::toNativeSeparators(listingFile), error.isEmpty() ? manifest.errorString() : error));
+        return false;
+    }
+
+    QProcess process;
+    configureProcess(process, start, kNormalWindow);
+    QEventLoop loop;
+    bool ended = false;
+    bool failedToStart = false;
+    connect(&process, &QProcess::finished, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError processError) {
+        if (processError != QProcess::FailedToStart)
+            return;
+        failedToStart = true;
+        ended = true;
+        loop.quit();
+    });
+
+    waiting_ = true;
+    process.start();
+    if (!ended && process.processId() > 0) {
+        manifest.setProcessId(process.processId());
+        emit emulatorStarted(process.processId());
+    }
+    while (!ended) {
+        // An application-wide quit makes exec() return at once; the process
+        // still decides the end, so wait for events without spinning.
+        if (loop.exec() < 0 && !ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    waiting_ = false;
+
+    if (failedToStart) {
+        const QString reason = process.errorString();
+        undoStaging(manifest);
+        warn(QStringLiteral("The emulator %1 could not be started: %2. The extracted files were removed.")
+                 .arg(QDir::toNativeSeparators(start.program), reason));
+        return false;
+    }
+    undoStaging(manifest);
+    emit stagingCleaned();
+    return true;
+}
+
+void GameLauncher::undoStaging(StagingManifest& manifest)
+{
+    if (const std::optional<StagingManifest::Contents> record = StagingManifest::read(manifest.path()))
+        Modulo1::DeleteExtractedFiles(*record);
+    manifest.discard();
+}

@@ -2,14 +2,27 @@
 // Starts the emulator for the chosen game: at once in folder mode; in archive
 // mode after staging the archive, waiting for the emulator while the window
 // stays live, and cleaning up what the staging wrote.
+//
+// The wait is driven by the emulator's process: its end (or its failure to
+// start) wakes a local event loop, so the program uses no processor time
+// meanwhile. One start is waited for at a time; a second start during the
+// wait is refused with a message. EXIT during the wait asks whether to close
+// the window now; if so, the wait goes on without a window and the clean-up
+// still follows the emulator's end. If the program is killed meanwhile, the
+// staging record lets the next start clean up (recoverInterruptedStaging).
 
 #include "browser/OptionValues.h"
+#include "launch/EmulatorStart.h"
 #include "startup/Modulo1.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
+class StagingManifest;
 
 struct LaunchRequest
 {
@@ -33,10 +46,39 @@ public:
     // True while an archive-mode start waits for its emulator.
     bool isWaiting() const;
 
-    // Asked by EXIT: true when the window may be unloaded now.
+    // Asked by EXIT: true when the window may be unloaded now. During a wait
+    // the user is asked; a yes lets the window close while the wait and the
+    // clean-up go on.
     bool canExit();
 
+    // True when the user chose to close the window during the wait.
+    bool leaveRequested() const { return leaveRequested_; }
+
+    // Tests answer the EXIT question here instead of a modal box: the hook
+    // gets the question and returns true to close now. Empty restores the box.
+    using QuestionHook = std::function<bool(const QString& question)>;
+    static void setQuestionHook(QuestionHook hook);
+
+    // Writes the listing file, starts the emulator, waits for its end and
+    // cleans up with the staging record. Returns false when the emulator could
+    // not be started (the staging is undone and the failure shown).
+    bool RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest);
+
+signals:
+    // The emulator of an archive-mode start has started (tests watch it).
+    void emulatorStarted(qint64 processId);
+    // The clean-up after an archive-mode start is done.
+    void stagingCleaned();
+
 private:
+    void startFolderMode(const LaunchRequest& request, const QString& switches);
+    void startArchiveMode(const LaunchRequest& request, const QString& switches);
+    void undoStaging(StagingManifest& manifest);
+    void warn(const QString& text);
+
     Modulo1::State& state_;
     QWidget* window_;
+    bool waiting_ = false;
+    bool leaveRequested_ = false;
+    QString waitingGame_;
 };

@@ -1,0 +1,64 @@
+#include "launch/EntryPath.h"
+
+#include <QStringList>
+
+namespace Modulo1 {
+
+namespace {
+
+EntryPath refused(const QString& reason)
+{
+    EntryPath result;
+    result.reason = reason;
+    return result;
+}
+
+bool startsWithDriveLetter(const QString& name)
+{
+    return name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter();
+}
+
+} // namespace
+
+EntryPath checkEntryPath(const QString& entryName)
+{
+    QString name = entryName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+
+    if (name.isEmpty())
+        return refused(QStringLiteral("the entry has no name"));
+    if (name.startsWith(QLatin1Char('/')))
+        return refused(QStringLiteral("the entry has an absolute path"));
+    if (startsWithDriveLetter(name))
+        return refused(QStringLiteral("the entry names a drive"));
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return refused(QStringLiteral("the entry name holds a control character"));
+    }
+
+    QStringList kept;
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return refused(QStringLiteral("the entry climbs out of the game's folder"));
+#ifdef Q_OS_WIN
+        // A colon inside a component names a drive or an alternate data stream.
+        if (part.contains(QLatin1Char(':')))
+            return refused(QStringLiteral("the entry names a drive or a stream"));
+#endif
+        kept << part;
+    }
+    if (kept.isEmpty()) {
+        EntryPath result = refused(QStringLiteral("the entry names the game's folder itself"));
+        result.namesStagingFolder = true;
+        return result;
+    }
+
+    EntryPath result;
+    result.accepted = true;
+    result.relativePath = kept.join(QLatin1Char('/'));
+    return result;
+}
+
+} // namespace Modulo1

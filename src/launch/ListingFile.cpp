@@ -1,0 +1,56 @@
+#include "launch/ListingFile.h"
+
+#include <QFile>
+
+namespace Modulo1 {
+
+QByteArray emptyListingBuffer()
+{
+    return QByteArray(kListingBufferSize, '*');
+}
+
+QByteArray listingFileText(const QByteArray& buffer)
+{
+    qsizetype begin = 0;
+    qsizetype end = buffer.size();
+    while (begin < end && buffer[begin] == ' ')
+        ++begin;
+    while (end > begin && buffer[end - 1] == ' ')
+        --end;
+    return buffer.mid(begin, end - begin) + "\r\n";
+}
+
+bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error)
+{
+    QFile file(path);
+    const QByteArray text = listingFileText(buffer);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.close();
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+QStringList listedNames(const QByteArray& fileText)
+{
+    QStringList names;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < fileText.size(); ++i) {
+        const char c = fileText[i];
+        if (c == '*')
+            break;
+        if (c != '\n')
+            continue;
+        const QByteArrayView line(fileText.constData() + lineStart, i - lineStart);
+        const qsizetype blank = line.indexOf(' ');
+        if (blank > 0)
+            names << QString::fromLocal8Bit(line.first(blank));
+        lineStart = i + 1;
+    }
+    return names;
+}
+
+} // namespace Modulo1

@@ -1,0 +1,36 @@
+#pragma once
+// The listing of extracted files: the 64000-character buffer that the
+// extraction fills, and the file "Tmp.txt" in the emulator folder that holds
+// it while the emulator runs.
+//
+// Buffer form: one line per extracted file, the file's name, a blank and its
+// size, each line ended by a line feed; the rest of the buffer stays "*".
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace Modulo1 {
+
+inline constexpr qsizetype kListingBufferSize = 64000;
+inline const QString kListingFileName = QStringLiteral("Tmp.txt");
+
+// A buffer of kListingBufferSize "*" characters.
+QByteArray emptyListingBuffer();
+
+// The file's text: the buffer without leading and trailing blanks (code 32
+// only), then a carriage return and a line feed.
+QByteArray listingFileText(const QByteArray& buffer);
+
+// Creates or truncates the listing file and writes listingFileText(buffer).
+bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error);
+
+// The names that the listing file's text gives, read as the clean-up reads
+// it: a "*" or the end of the text ends the reading; a line feed ends a line,
+// whose name is the part before its first blank. A line without a blank or
+// beginning with a blank gives no name; text after the last line feed forms
+// no line. Any other character, a carriage return included, belongs to the
+// line.
+QStringList listedNames(const QByteArray& fileText);
+
+} // namespace Modulo1

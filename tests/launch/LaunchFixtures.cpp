@@ -1,0 +1,111 @@
+#include "LaunchFixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+void makeArchive(const QString& path, const std::vector<ArchiveEntry>& entries, ArchiveFormat format)
+{
+    std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
+    if (format == ArchiveFormat::Zip)
+        archive_write_set_format_zip(writer.get());
+    else
+        archive_write_set_format_pax_restricted(writer.get());
+    ASSERT_EQ(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const ArchiveEntry& item : entries) {
+        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
+                                                                                     archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), item.name.toUtf8().constData());
+        switch (item.kind) {
+        case ArchiveEntry::Kind::File:
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_size(entry.get(), item.data.size());
+            break;
+        case ArchiveEntry::Kind::Folder:
+            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+            archive_entry_set_perm(entry.get(), 0755);
+            break;
+        case ArchiveEntry::Kind::SymbolicLink:
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_perm(entry.get(), 0777);
+            archive_entry_set_symlink_utf8(entry.get(), item.linkTarget.toUtf8().constData());
+            break;
+        case ArchiveEntry::Kind::HardLink:
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_hardlink_utf8(entry.get(), item.linkTarget.toUtf8().constData());
+            break;
+        }
+        ASSERT_EQ(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK) << archive_error_string(writer.get());
+        if (item.kind == ArchiveEntry::Kind::File && !item.data.isEmpty())
+            archive_write_data(writer.get(), item.data.constData(), static_cast<size_t>(item.data.size()));
+    }
+    ASSERT_EQ(archive_write_close(writer.get()), ARCHIVE_OK);
+}
+
+Collection::Collection(bool withEmulator)
+{
+    state.AppDir = root.makeFolder("app");
+    state.PathEmu = root.makeFolder("emu");
+    state.PathZipRom = root.makeFolder("roms");
+    state.PathScreenShot = root.makeFolder("shots");
+    if (withEmulator) {
+        const QString emulator = emu("Rage.exe");
+        EXPECT_TRUE(QFile::copy(QStringLiteral(MARQUEE_STANDIN_PATH), emulator));
+        QFile::setPermissions(emulator, QFile::permissions(emulator) | QFile::ExeOwner | QFile::ReadOwner);
+    }
+}
+
+StandinReport Collection::report() const
+{
+    StandinReport report;
+    QFile file(reportPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return report;
+    report.found = true;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank < 0)
+            continue;
+        const QByteArray key = line.left(blank);
+        const QString value = QString::fromUtf8(line.mid(blank + 1));
+        if (key == "pid")
+            report.pid = value.toLongLong();
+        else if (key == "cwd")
+            report.cwd = value;
+        else if (key == "arg")
+            report.arguments << value;
+        else if (key == "entry")
+            report.entries << value;
+    }
+    report.entries.sort();
+    return report;
+}
+
+void Collection::control(const QMap<QString, QString>& values) const
+{
+    QByteArray text;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    root.write("emu/Rage.control", text);
+}
+
+QStringList treeOf(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(folder);
+    while (it.hasNext())
+        names << base.relativeFilePath(it.next());
+    names.sort();
+    return names;
+}

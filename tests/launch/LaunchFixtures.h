@@ -1,0 +1,64 @@
+#pragma once
+// Fixtures of the launch tests: archives made with libarchive's writer, and a
+// collection (program, emulator, archives folders) whose "Rage.exe" is the
+// stand-in emulator.
+
+#include "startup/Modulo1.h"
+#include "support/TempFolder.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct ArchiveEntry
+{
+    enum class Kind { File, Folder, SymbolicLink, HardLink };
+    ArchiveEntry(QString entryName, QByteArray entryData = {}, Kind entryKind = Kind::File, QString target = {})
+        : name(std::move(entryName)), data(std::move(entryData)), kind(entryKind), linkTarget(std::move(target))
+    {
+    }
+    QString name;
+    QByteArray data;
+    Kind kind = Kind::File;
+    QString linkTarget;
+};
+
+enum class ArchiveFormat { Zip, Tar };
+
+// Writes an archive of the entries to `path`.
+void makeArchive(const QString& path, const std::vector<ArchiveEntry>& entries,
+                 ArchiveFormat format = ArchiveFormat::Zip);
+
+// What the stand-in recorded.
+struct StandinReport
+{
+    bool found = false;
+    qint64 pid = 0;
+    QString cwd;
+    QStringList arguments;
+    QStringList entries; // relative to its working folder, '/'-separated
+};
+
+struct Collection
+{
+    TempFolder root;
+    Modulo1::State state;
+
+    // Folders app/, emu/, roms/, shots/; emu/Rage.exe is the stand-in unless
+    // withEmulator is false.
+    explicit Collection(bool withEmulator = true);
+
+    QString emu(const QString& relative = QString()) const { return state.PathEmu + relative; }
+    QString roms(const QString& relative = QString()) const { return state.PathZipRom + relative; }
+    QString reportPath() const { return emu("Rage.report"); }
+    StandinReport report() const;
+
+    // Writes the stand-in's control file (NAME=value lines).
+    void control(const QMap<QString, QString>& values) const;
+};
+
+// The names of all files and folders under `folder`, '/'-separated, sorted.
+QStringList treeOf(const QString& folder);

@@ -1,0 +1,138 @@
+// The clean-up removes exactly what the staging record names, and the next
+// start finishes a clean-up that a killed program never reached.
+#include "LaunchFixtures.h"
+#include "launch/ListingFile.h"
+#include "launch/StagingCleanup.h"
+#include "launch/StagingManifest.h"
+#include "launch/UnZip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A staging left as a killed program leaves it: extracted, listed, recorded.
+struct LeftStaging
+{
+    Collection c{false};
+    QString staging = c.root.makeFolder("emu/PUZZLE");
+    QString recordPath = StagingManifest::pathFor(c.state);
+    StagingManifest manifest;
+
+    LeftStaging(std::initializer_list<ArchiveEntry> entries)
+    {
+        makeArchive(c.roms("PUZZLE.zip"), entries);
+        EXPECT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, manifest);
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(manifest.markListed());
+        EXPECT_TRUE(Modulo1::writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
+    }
+    StagingManifest::Contents record() const { return StagingManifest::read(recordPath).value(); }
+};
+
+} // namespace
+
+TEST(DeleteExtractedFiles, RemovesTheRecordedFilesAndCreatedFoldersOnly)
+{
+    LeftStaging s{{"A.ROM", "a"}, {"sub/deep/b.rom", "b"}, {"kept/c.rom", "c"}, {"my file.rom", "d"}};
+    s.c.root.write("emu/PUZZLE/user.cfg", "user");          // there before, or written by the emulator
+    s.c.root.write("emu/PUZZLE/kept/hiscore.dat", "emu");   // makes its folder non-empty
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(s.record());
+    EXPECT_EQ(result.filesDeleted, 4);
+    EXPECT_EQ(result.foldersDeleted, 2);
+    EXPECT_TRUE(result.notDeleted.isEmpty());
+    EXPECT_EQ(treeOf(s.staging), (QStringList{"kept", "kept/hiscore.dat", "user.cfg"}));
+    EXPECT_FALSE(QFileInfo::exists(s.c.emu("Tmp.txt")));
+}
+
+TEST(DeleteExtractedFiles, ANameInTheListingThatTheRecordDoesNotKnowIsKept)
+{
+    LeftStaging s{{"A.ROM", "a"}};
+    s.c.root.write("emu/PUZZLE/user.rom", "user");
+    s.c.root.write("emu/important", "user");
+    // The listing names files that this extraction did not write.
+    s.c.root.write("emu/Tmp.txt", "A.ROM 1\nuser.rom 4\n../important 4\n*\r\n");
+    Modulo1::DeleteExtractedFiles(s.record());
+    EXPECT_EQ(treeOf(s.staging), QStringList{"user.rom"});
+    EXPECT_EQ(s.c.root.read("emu/important"), "user");
+}
+
+TEST(DeleteExtractedFiles, LinksAreRemovedWithoutFollowingThem)
+{
+    LeftStaging s{{"A.ROM", "a"}, {"sub/b.rom", "b"}};
+    const QString outside = s.c.root.makeFolder("outside");
+    s.c.root.write("outside/b.rom", "precious");
+    s.c.root.write("outside/target", "precious");
+    // The emulator replaced a file with a link, and a folder with a link.
+    QFile::remove(s.staging + "A.ROM");
+    ASSERT_TRUE(QFile::link(outside + "target", s.staging + "A.ROM"));
+    QFile::remove(s.staging + "sub/b.rom");
+    QDir().rmdir(s.staging + "sub");
+    ASSERT_TRUE(QFile::link(outside, s.staging + "sub"));
+    Modulo1::DeleteExtractedFiles(s.record());
+    EXPECT_FALSE(QFileInfo(s.staging + "A.ROM").isSymLink());
+    EXPECT_EQ(s.c.root.read("outside/target"), "precious");
+    EXPECT_EQ(s.c.root.read("outside/b.rom"), "precious");
+}
+
+TEST(DeleteExtractedFiles, ADamagedRecordCannotLeadOutOfTheStagingFolder)
+{
+    Collection c(false);
+    const QString staging = c.root.makeFolder("emu/PUZZLE");
+    c.root.write("emu/victim", "keep");
+    c.root.write("victim2", "keep");
+    StagingManifest::Contents record;
+    record.stagingFolder = staging;
+    record.files = {"../victim", "/victim2", c.root.path() + "victim2"};
+    record.folders = {"..", "../.."};
+    Modulo1::DeleteExtractedFiles(record);
+    EXPECT_EQ(c.root.read("emu/victim"), "keep");
+    EXPECT_EQ(c.root.read("victim2"), "keep");
+    EXPECT_TRUE(QFileInfo(staging).isDir());
+}
+
+TEST(RecoverInterruptedStaging, RemovesWhatAKilledProgramLeft)
+{
+    LeftStaging s{{"A.ROM", "a"}, {"sub/b.rom", "b"}};
+    s.c.root.write("emu/PUZZLE/user.cfg", "user");
+    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_EQ(treeOf(s.staging), QStringList{"user.cfg"});
+    EXPECT_FALSE(QFileInfo::exists(s.c.emu("Tmp.txt")));
+    EXPECT_FALSE(QFileInfo::exists(s.recordPath));
+    // Nothing left: a second call has nothing to do.
+    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+}
+
+TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
+{
+    LeftStaging s{{"A.ROM", "a"}};
+    QProcess sleeper;
+    qputenv("MARQUEE_STANDIN_SLEEP_MS", "60000");
+    sleeper.start(QStringLiteral(MARQUEE_STANDIN_PATH), {});
+    qunsetenv("MARQUEE_STANDIN_SLEEP_MS");
+    ASSERT_TRUE(sleeper.waitForStarted());
+    ASSERT_TRUE(s.manifest.setProcessId(sleeper.processId()));
+
+    EXPECT_FALSE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
+
+    sleeper.kill();
+    sleeper.waitForFinished();
+    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_TRUE(treeOf(s.staging).isEmpty());
+}
+
+TEST(RecoverInterruptedStaging, AnUnreadableRecordIsRemovedAndNothingElse)
+{
+    Collection c(false);
+    c.root.write("emu/PUZZLE/A.ROM", "a");
+    c.root.write("app/.marquee-staging", "not a record\nfile A.ROM\n");
+    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(c.state));
+    EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(c.state)));
+    EXPECT_EQ(c.root.read("emu/PUZZLE/A.ROM"), "a");
+}
