@@ -61,6 +61,8 @@ export XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=xcb
 export QT_SCALE_FACTOR=$scale
 unset WAYLAND_DISPLAY
+# A sanitizer build reports the D-Bus library's own leak at exit: suppress that one only.
+export LSAN_OPTIONS="suppressions=$here/tests/window/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # wait_window <name regex> [seconds]: prints the id of the first visible window of that name.
 wait_window() {
@@ -174,8 +176,14 @@ for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then
   fail "EXIT does not end the program"
 else
-  pass "EXIT ends the program"
+  wait "$app_pid"
+  status=$?
   app_pid=""
+  if [ "$status" -eq 0 ]; then
+    pass "EXIT ends the program"
+  else
+    fail "the program ended with status $status after EXIT"
+  fi
 fi
 
 if [ "$failures" -gt 0 ]; then
