@@ -1,0 +1,192 @@
+// The folder setup dialog and the main window's change-directory flow.
+#include "DialogTestSupport.h"
+
+#include "dialogs/DialogFlows.h"
+#include "dialogs/FormDir.h"
+#include "dialogs/FormSetup.h"
+#include "platform/FolderList.h"
+#include "startup/IniFile.h"
+#include "support/TempFolder.h"
+
+#include <QLabel>
+
+namespace {
+
+const char* const kFolderLabels[3] = {"Label_PathEmu", "Label_PathZipRom", "Label_ScreenShot"};
+
+// Browses with the button of `index` and opens `folder` in the browse dialog,
+// then accepts it (or cancels).
+void browseTo(FormSetup* setup, int index, const QString& folder, bool accept = true)
+{
+    whenModal<FormDir>([folder, accept](FormDir* browser) {
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(browser->folderList()->setPath(folder));
+        }
+        clickButton(browser, accept ? "Button_Ok" : "Button_No");
+    });
+    clickButton(setup, QStringLiteral("Button_Sfoglia(%1)").arg(index).toLatin1().constData());
+}
+
+QString labelText(FormSetup* setup, int index)
+{
+    return setup->findChild<QLabel*>(QLatin1String(kFolderLabels[index]))->text();
+}
+
+class FormSetupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state.AppDir = tmp.makeFolder("app");
+        state.PathEmu = tmp.makeFolder("emu");
+        state.PathZipRom = tmp.makeFolder("roms");
+        state.PathScreenShot = tmp.makeFolder("shots");
+        other = tmp.makeFolder("other");
+        state.DirCaption = QStringLiteral("FIND DIRECTORY");
+    }
+
+    QString ini(const QString& key) const
+    {
+        return Modulo1::ReadIni(QStringLiteral("Path"), key, state.settingsFile());
+    }
+
+    TempFolder tmp;
+    CurrentFolderGuard folderGuard;
+    MessageRecorder messages;
+    Modulo1::State state;
+    QString other;
+};
+
+TEST_F(FormSetupTest, LoadShowsTheFoldersAndTheControls)
+{
+    state.DirMode = 1;
+    FormSetup setup(state);
+    EXPECT_EQ(state.DirMode, 0);
+    EXPECT_EQ(setup.windowTitle(), QStringLiteral("SETTING RAGE"));
+    EXPECT_FALSE(setup.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(labelText(&setup, 0), state.PathEmu);
+    EXPECT_EQ(labelText(&setup, 1), state.PathZipRom);
+    EXPECT_EQ(labelText(&setup, 2), state.PathScreenShot);
+    EXPECT_EQ(setup.findChild<QLabel*>("Label1(0)")->text(), QStringLiteral("DIRECTORY RAGE"));
+    EXPECT_EQ(setup.findChild<QLabel*>("Label1(1)")->text(), QStringLiteral("DIRECTORY ZIP ROMS"));
+    EXPECT_EQ(setup.findChild<QLabel*>("Label1(2)")->text(), QStringLiteral("DIRECTORY SCREEN SHOT"));
+    for (const char* name : {"Button_Sfoglia(0)", "Button_Sfoglia(1)", "Button_Sfoglia(2)"})
+        EXPECT_EQ(setup.findChild<QToolButton*>(name)->toolTip(), QStringLiteral("FIND DIRECTORY"));
+    EXPECT_EQ(setup.findChild<QToolButton*>("Button_Ok")->toolTip(), QStringLiteral("ACCEPT MODIFY"));
+    EXPECT_EQ(setup.findChild<QToolButton*>("Button_No")->toolTip(), QStringLiteral("CANCEL MODIFY"));
+    EXPECT_TRUE(setup.findChild<QToolButton*>("Button_No")->isEnabled());
+}
+
+TEST_F(FormSetupTest, EachBrowseButtonOpensTheNarrowBrowserOnItsFolderWithItsPattern)
+{
+    const QString patterns[3] = {"Rage.exe", "*.zip", "*.bmp;*.wmf;*.jpg;*.gif"};
+    const QString folders[3] = {state.PathEmu, state.PathZipRom, state.PathScreenShot};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        FormSetup setup(state);
+        whenModal<FormDir>([&](FormDir* browser) {
+            EXPECT_EQ(state.FilePattern, patterns[index]);
+            EXPECT_EQ(browser->widthTwips(), FormDir::kNarrowWidth);
+            EXPECT_EQ(browser->windowTitle(), QStringLiteral("FIND DIRECTORY"));
+            EXPECT_EQ(browser->folderList()->path() + QLatin1Char('/'), folders[index]);
+            EXPECT_TRUE(browser->folderList()->setPath(other));
+            clickButton(browser, "Button_Ok");
+        });
+        clickButton(&setup, QStringLiteral("Button_Sfoglia(%1)").arg(index).toLatin1().constData());
+        EXPECT_EQ(labelText(&setup, index), other);
+        EXPECT_EQ(state.PickedPath, other);
+        // The shared folder changes only on ACCEPT.
+        EXPECT_EQ(index == 0 ? state.PathEmu : index == 1 ? state.PathZipRom : state.PathScreenShot, folders[index]);
+    }
+}
+
+TEST_F(FormSetupTest, BrowseCancelKeepsTheLabelAndTheLastBrowseCounts)
+{
+    FormSetup setup(state);
+    browseTo(&setup, 1, other, false);
+    EXPECT_EQ(labelText(&setup, 1), state.PathZipRom);
+    browseTo(&setup, 1, other);
+    browseTo(&setup, 1, state.PathEmu);
+    EXPECT_EQ(labelText(&setup, 1), state.PathEmu);
+}
+
+TEST_F(FormSetupTest, AcceptTakesTheShownFoldersAndCancelKeepsTheOldOnes)
+{
+    const Modulo1::State before = state;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accept" : "cancel");
+        state.SetupResult = accept ? 0 : 1;
+        FormSetup setup(state);
+        whenModal<FormSetup>([&](FormSetup* shown) {
+            browseTo(shown, 2, other);
+            clickButton(shown, accept ? "Button_Ok" : "Button_No");
+        });
+        setup.exec();
+        EXPECT_EQ(state.SetupResult, accept ? 1 : 0);
+        EXPECT_EQ(state.PathScreenShot, accept ? other : before.PathScreenShot);
+        EXPECT_EQ(state.PathEmu, before.PathEmu);
+        EXPECT_EQ(state.PathZipRom, before.PathZipRom);
+    }
+}
+
+TEST_F(FormSetupTest, DisabledCancelLastsOneShowingAndEscapeCannotCloseIt)
+{
+    {
+        FormSetup setup(state);
+        setup.disableCancel();
+        bool stillOpen = false;
+        whenModal<FormSetup>([&](FormSetup* shown) {
+            EXPECT_FALSE(shown->findChild<QToolButton*>("Button_No")->isEnabled());
+            QTest::keyClick(shown, Qt::Key_Escape);
+            stillOpen = shown->isVisible();
+            clickButton(shown, "Button_Ok");
+        });
+        setup.exec();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(state.SetupResult, 1);
+    }
+    FormSetup next(state);
+    EXPECT_TRUE(next.findChild<QToolButton*>("Button_No")->isEnabled());
+}
+
+TEST_F(FormSetupTest, ChangeDirectoriesWritesTheThreeFoldersAndTellsWhetherTheArchivesFolderChanged)
+{
+    const QString upperRoms = tmp.makeFolder("ROMS");
+    struct Case
+    {
+        const char* name;
+        int index;
+        QString folder;
+        bool accept;
+        bool archivesChanged;
+    };
+    const std::vector<Case> cases = {
+        {"archives folder changed", 1, other, true, true},
+        {"archives folder browsed, then CANCEL", 1, state.PathEmu, false, false},
+        {"only the screenshots folder changed", 2, other, true, false},
+        {"only the emulator folder changed", 0, other, true, false},
+        {"archives folder changed in letter case only", 1, upperRoms, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.PathZipRom = tmp.path() + QStringLiteral("roms/");
+        const Modulo1::State before = state;
+        QFile::remove(state.settingsFile());
+        whenModal<FormSetup>([&](FormSetup* shown) {
+            browseTo(shown, c.index, c.folder);
+            clickButton(shown, c.accept ? "Button_Ok" : "Button_No");
+        });
+        EXPECT_EQ(Modulo1::ChangeDirectories(state, nullptr), c.archivesChanged);
+        EXPECT_EQ(state.DirCaption, QStringLiteral("FIND DIRECTORY"));
+        if (!c.accept) {
+            EXPECT_EQ(state.PathZipRom, before.PathZipRom);
+        }
+        // Written whatever the outcome.
+        EXPECT_EQ(ini("Rage"), state.PathEmu);
+        EXPECT_EQ(ini("Roms"), state.PathZipRom);
+        EXPECT_EQ(ini("Bmp"), state.PathScreenShot);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+} // namespace
