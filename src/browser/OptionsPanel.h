@@ -22,7 +22,9 @@ public:
 
     // What the controls show now.
     OptionValues values() const;
-    // Sets every control; a value outside a control's range is brought into it.
+    // Sets every control. Values the program never writes leave each control
+    // defined: a list index other than -1 and the list's own shows "Default",
+    // a check value other than 0, 1 and 2 shows a clear box.
     void setValues(const OptionValues& values);
 
     QToolButton* saveAllButton() const { return saveAll_; }
