@@ -3,6 +3,23 @@
 // the Windows profile functions (names matched without regard to case,
 // blanks around names and values removed, 254-character values, foreign
 // lines kept), plus atomic writes, a parse cache and a batch form.
+//
+// The rules in short:
+// - A "[name]" line opens a section (the name runs to the line's last ']');
+//   a "key=value" line inside a section is a key; every other line (";"
+//   comments, blank lines, junk, lines before the first section) is kept
+//   byte for byte. Of duplicate sections or keys the first one counts.
+// - Untouched lines keep their bytes and line ends; written lines end with
+//   CR LF. A new key goes to the end of its section, before its trailing
+//   blank lines; a new section to the end of the file, after one blank line.
+// - Text that cannot be stored without breaking the file's lines (a line
+//   break or zero character anywhere, "=" in a key, a key starting with '['
+//   or ';', an empty name) is not written.
+// - Files over IniCache::kMaxFileSize (32 MiB), folders, pipes and unreadable
+//   files read as "" and are never rewritten; a write that would make the
+//   file larger than that is dropped.
+// - Every rewrite goes through a temporary file renamed over the old one; a
+//   write that changes nothing does not touch the file.
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +38,10 @@ QString ReadIni(const QString& section, const QString& key, const QString& file)
 // needed. A failing write is silent and leaves the old file as it was.
 void WriteIni(const QString& section, const QString& key, const QString& value, const QString& file);
 
-// Replaces the whole content of `section` by `items`: "key=value" texts, each
-// followed by one zero character.
+// Replaces every key of `section` by `items`: "key=value" texts, each
+// followed by one zero character; an empty item ends the list and an item
+// without "=" is skipped. Comment lines of the section stay in place; the new
+// keys take the place of the first old key.
 void WriteIniSection(const QString& section, const QString& items, const QString& file);
 
 // Writes the four-line initial file ("[Path]", "Rage=", "Roms=", "Bmp=").
@@ -44,7 +63,10 @@ public:
     void writeSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
 
     // Applies every queued write with one rewrite of the file; false when the
-    // file could not be written (it is then left as it was).
+    // file could not be written (it is then left as it was, and the writes
+    // stay queued). Writes of unstorable text are skipped, as the single
+    // operations skip them. Nothing queued, or nothing changed: true, and the
+    // file is not touched.
     bool commit();
 
 private:
