@@ -1,0 +1,304 @@
+// Faults around an archive-mode start: the program killed while it stages or
+// waits, the disk filling up during the extraction, and an emulator that
+// crashes, hangs until the user ends it, or ends at once. In every case the
+// staging folder ends as it was before the start (the user's own file kept),
+// the listing file and the staging record are gone, and the user's archive
+// is untouched.
+#include "FaultCollection.h"
+#include "FaultProcess.h"
+#include "launch/GameLauncher.h"
+#include "launch/StagingCleanup.h"
+#include "launch/StagingManifest.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/mount.h>
+#include <thread>
+
+namespace {
+
+std::vector<std::pair<QString, QByteArray>> manyRoms(int count, int size)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    std::mt19937 random(7);
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = char(random());
+        files.emplace_back(QStringLiteral("rom%1.bin").arg(i, 3, 10, QChar('0')), bytes);
+    }
+    files.emplace_back("sub/gfx.bin", QByteArray(5000, 'g'));
+    return files;
+}
+
+// What every fault must leave: the staging folder as before the start, no
+// listing file, no record, the archive as it was.
+void expectNothingLeft(const FaultCollection& c, const QStringList& stagingBefore)
+{
+    EXPECT_EQ(c.stagingTree(), stagingBefore);
+    EXPECT_FALSE(QFile::exists(c.listingFile())) << "Tmp.txt was left";
+    EXPECT_FALSE(c.recordExists()) << "the staging record was left";
+    EXPECT_EQ(c.currentArchiveBytes(), c.archiveBytes()) << "the user's archive changed";
+}
+
+QStringList childArguments(const FaultCollection& c, const QStringList& extra = {})
+{
+    return QStringList{"launch", c.state.AppDir, c.state.PathEmu, c.state.PathZipRom, "GAME"} + extra;
+}
+
+// The child's progress lines of one kind ("started", "message", ...).
+QStringList linesOf(const FaultProcess& child, const QString& kind)
+{
+    QStringList found;
+    for (const QString& line : child.lines())
+        if (line == kind || line.startsWith(kind + ' '))
+            found << line;
+    return found;
+}
+
+qint64 recordedEmulator(const FaultCollection& c)
+{
+    const auto record = StagingManifest::read(StagingManifest::pathFor(c.state));
+    return record ? record->processId : 0;
+}
+
+// Lets a stand-in that waits for its release file end, and waits for it.
+void releaseEmulator(const FaultCollection& c, qint64 pid)
+{
+    QFile release(c.releaseFile());
+    release.open(QIODevice::WriteOnly);
+    release.close();
+    if (pid > 0)
+        EXPECT_TRUE(waitUntil([pid] { return !Modulo1::processIsRunning(pid); })) << "the emulator did not end";
+}
+
+} // namespace
+
+TEST(LaunchKilled, NextStartCleansUpAfterTheProgramWasKilledAtAnyMoment)
+{
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE(testing::Message() << "random seed " << seed);
+    std::uniform_int_distribution<int> delayMs(0, 250);
+
+    constexpr int kTrials = 12;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        FaultCollection c(manyRoms(150, 4096));
+        c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
+        const QStringList before = c.stagingTree();
+
+        FaultProcess child(childArguments(c));
+        // The first trials strike during the wait, the others at any moment.
+        if (trial < 4)
+            ASSERT_FALSE(child.waitForLine("started").isEmpty()) << child.lines().join('\n').toStdString();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        child.kill(SIGKILL);
+
+        // An emulator the killed program started still runs: its files stay.
+        const qint64 pid = recordedEmulator(c);
+        if (pid > 0 && Modulo1::processIsRunning(pid)) {
+            const QStringList running = c.stagingTree();
+            EXPECT_FALSE(Modulo1::recoverInterruptedStaging(c.state));
+            EXPECT_EQ(c.stagingTree(), running) << "files were removed under a running emulator";
+        }
+        releaseEmulator(c, pid ? pid : c.emulatorPid());
+
+        EXPECT_TRUE(Modulo1::recoverInterruptedStaging(c.state));
+        expectNothingLeft(c, before);
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(LaunchKilled, AStartAfterTheKillRunsNormally)
+{
+    FaultCollection c(manyRoms(5, 100));
+    c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
+    const QStringList before = c.stagingTree();
+    {
+        FaultProcess child(childArguments(c));
+        ASSERT_FALSE(child.waitForLine("started").isEmpty());
+        child.kill(SIGKILL);
+    }
+    releaseEmulator(c, recordedEmulator(c));
+    QFile::remove(c.reportFile());
+
+    // The next start of the program settles the old staging itself.
+    FaultProcess child(childArguments(c));
+    ASSERT_TRUE(child.waitForExit());
+    const QStringList lines = child.lines();
+    EXPECT_TRUE(lines.contains("done")) << lines.join('\n').toStdString();
+    EXPECT_EQ(linesOf(child, "message").size(), 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(c.reportFile())) << "the emulator did not run";
+    expectNothingLeft(c, before);
+}
+
+// The disk fills up during the extraction: the write of a file fails part of
+// the way (a file-size limit in the child, SIGXFSZ ignored so that the write
+// returns an error).
+struct DiskFullCase
+{
+    const char* name;
+    int bigFileAt; // position of the file too big for the disk
+};
+
+class DiskFull : public testing::TestWithParam<DiskFullCase>
+{
+};
+
+std::vector<std::pair<QString, QByteArray>> filesWithBigOneAt(int position)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < 4; ++i)
+        files.emplace_back(QStringLiteral("small%1.rom").arg(i), QByteArray(3000, char('a' + i)));
+    files.insert(files.begin() + position, {QStringLiteral("big.rom"), QByteArray(2 << 20, 'B')});
+    return files;
+}
+
+void expectClearFailure(const FaultCollection& c, const QStringList& before, FaultProcess& child)
+{
+    ASSERT_TRUE(child.waitForExit()) << "the start hung";
+    const QStringList lines = child.lines();
+    EXPECT_EQ(child.exitCode(), 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("done")) << lines.join('\n').toStdString();
+    EXPECT_EQ(linesOf(child, "started").size(), 0) << "the emulator was started after a failed extraction";
+    ASSERT_EQ(linesOf(child, "message").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_GT(linesOf(child, "message").first().size(), 20) << "the message does not say what failed";
+    EXPECT_FALSE(QFile::exists(c.reportFile()));
+    expectNothingLeft(c, before);
+}
+
+TEST_P(DiskFull, FileSizeLimitGivesAClearFailureAndLeavesNothing)
+{
+    FaultCollection c(filesWithBigOneAt(GetParam().bigFileAt));
+    const QStringList before = c.stagingTree();
+    FaultProcess child(childArguments(c, {QString::number(256 * 1024)}));
+    expectClearFailure(c, before, child);
+}
+
+// The same with a real full file system, where one can be mounted (root).
+TEST_P(DiskFull, FullFileSystemGivesAClearFailureAndLeavesNothing)
+{
+    FaultCollection c(filesWithBigOneAt(GetParam().bigFileAt));
+    const QByteArray mountPoint = QFile::encodeName(c.staging());
+    if (::mount("marquee-full", mountPoint.constData(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    struct Unmount
+    {
+        QByteArray point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    QFile user(c.staging() + "hiscore.dat");
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("the user's high scores");
+    user.close();
+    const QStringList before = c.stagingTree();
+
+    FaultProcess child(childArguments(c));
+    expectClearFailure(c, before, child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DiskFull,
+                         testing::Values(DiskFullCase{"BigFileFirst", 0}, DiskFullCase{"BigFileBetween", 2},
+                                         DiskFullCase{"BigFileLast", 4}),
+                         [](const testing::TestParamInfo<DiskFullCase>& info) { return info.param.name; });
+
+// The emulator misbehaves; the front end's wait ends with it and cleans up.
+enum class Emulator { Crashes, EndsAtOnceWithError, HangsUntilTheUserEndsIt };
+
+class EmulatorFault : public testing::TestWithParam<Emulator>
+{
+protected:
+    void TearDown() override
+    {
+        Modulo2::setMessageHook({});
+        GameLauncher::setQuestionHook({});
+    }
+};
+
+TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
+{
+    const Emulator behaviour = GetParam();
+    FaultCollection c(manyRoms(20, 1000));
+    if (behaviour == Emulator::EndsAtOnceWithError)
+        c.controlEmulator({"MARQUEE_STANDIN_EXIT_CODE=7"});
+    else
+        c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
+    const QStringList before = c.stagingTree();
+
+    QStringList messages;
+    Modulo2::setMessageHook([&](const Modulo2::ShownMessage& m) { messages << m.text; });
+    QStringList questions;
+    GameLauncher::setQuestionHook([&](const QString& question) {
+        questions << question;
+        return true;
+    });
+    QWidget window;
+    GameLauncher launcher(c.state, &window);
+    bool cleaned = false;
+    QObject::connect(&launcher, &GameLauncher::stagingCleaned, [&] { cleaned = true; });
+
+    // While the emulator runs: its files are there; then it crashes, or the
+    // user first closes the window and then ends the emulator.
+    bool struck = false;
+    QStringList whileRunning;
+    QTimer strike;
+    QObject::connect(&strike, &QTimer::timeout, [&] {
+        const qint64 pid = c.emulatorPid();
+        if (struck || pid <= 0)
+            return;
+        struck = true;
+        whileRunning = c.stagingTree();
+        EXPECT_TRUE(QFile::exists(c.listingFile()));
+        if (behaviour == Emulator::Crashes) {
+            ::kill(pid_t(pid), SIGSEGV);
+        } else if (behaviour == Emulator::HangsUntilTheUserEndsIt) {
+            EXPECT_TRUE(launcher.isWaiting());
+            EXPECT_TRUE(launcher.canExit());
+            EXPECT_TRUE(launcher.leaveRequested());
+            EXPECT_TRUE(launcher.isWaiting()) << "the wait must go on after the window may close";
+            ::kill(pid_t(pid), SIGTERM);
+        }
+    });
+    strike.start(5);
+
+    LaunchRequest request;
+    request.romMode = 0;
+    request.selectedIndex = 0;
+    request.listGame = "GAME";
+    launcher.Button_Run_Click(request);
+    strike.stop();
+    releaseEmulator(c, 0);
+
+    EXPECT_FALSE(launcher.isWaiting());
+    EXPECT_TRUE(cleaned);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    if (behaviour != Emulator::EndsAtOnceWithError) {
+        EXPECT_TRUE(struck);
+        EXPECT_TRUE(whileRunning.contains("rom000.bin")) << whileRunning.join(' ').toStdString();
+    }
+    EXPECT_EQ(questions.size(), behaviour == Emulator::HangsUntilTheUserEndsIt ? 1 : 0);
+    expectNothingLeft(c, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EmulatorFault,
+                         testing::Values(Emulator::Crashes, Emulator::EndsAtOnceWithError,
+                                         Emulator::HangsUntilTheUserEndsIt),
+                         [](const testing::TestParamInfo<Emulator>& info) {
+                             switch (info.param) {
+                             case Emulator::Crashes: return std::string("Crashes");
+                             case Emulator::EndsAtOnceWithError: return std::string("EndsAtOnceWithError");
+                             case Emulator::HangsUntilTheUserEndsIt: return std::string("HangsUntilTheUserEndsIt");
+                             }
+                             return std::string();
+                         });
