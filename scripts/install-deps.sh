@@ -10,6 +10,7 @@ packages=(
   libwmf-dev fonts-urw-base35
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool unzip zip
+  time
   fonts-dejavu-core
 )
 
