@@ -2,6 +2,7 @@
 
 #include "platform/PathRules.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,7 +56,15 @@ void FileList::setPattern(const QString& pattern)
         const QString wildcard = part.trimmed();
         if (wildcard.isEmpty())
             continue;
-        wildcards_.emplace_back(wildcardExpression(wildcard), QRegularExpression::CaseInsensitiveOption);
+        Wildcard entry;
+        const QString rest = wildcard.mid(1);
+        if (wildcard.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*')) && !rest.contains(QLatin1Char('?'))) {
+            entry.suffixOnly = true;
+            entry.suffix = rest;
+        } else {
+            entry.expression = QRegularExpression(wildcardExpression(wildcard), QRegularExpression::CaseInsensitiveOption);
+        }
+        wildcards_.push_back(std::move(entry));
     }
     if (!folder_.isEmpty())
         fill(folder_);
@@ -63,8 +72,10 @@ void FileList::setPattern(const QString& pattern)
 
 bool FileList::matches(const QString& name) const
 {
-    for (const QRegularExpression& wildcard : wildcards_) {
-        if (wildcard.match(name).hasMatch())
+    for (const Wildcard& wildcard : wildcards_) {
+        const bool hit = wildcard.suffixOnly ? name.endsWith(wildcard.suffix, Qt::CaseInsensitive)
+                                             : wildcard.expression.match(name).hasMatch();
+        if (hit)
             return true;
     }
     return false;
@@ -84,7 +95,20 @@ bool FileList::refresh()
 {
     if (folder_.isEmpty())
         return false;
+    if (unchangedSinceFill())
+        return true;
     return fill(folder_);
+}
+
+bool FileList::unchangedSinceFill() const
+{
+    const QFileInfo info(folder_);
+    if (!info.isDir() || folderStampMs_ < 0)
+        return false;
+    const qint64 stamp = info.lastModified().toMSecsSinceEpoch();
+    // A change within the same clock tick as the listing would not move the
+    // stamp: a folder modified just before it was listed is always read again.
+    return stamp == folderStampMs_ && filledAtMs_ - stamp > 1000;
 }
 
 bool FileList::fill(const QString& folder)
@@ -109,6 +133,8 @@ bool FileList::fill(const QString& folder)
     addItems(shown);
     setCurrentRow(-1);
     folder_ = folder;
+    folderStampMs_ = info.lastModified().toMSecsSinceEpoch();
+    filledAtMs_ = QDateTime::currentMSecsSinceEpoch();
     return true;
 }
 

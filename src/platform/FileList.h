@@ -28,7 +28,9 @@ public:
     // Takes a new pattern and lists the current folder with it.
     void setPattern(const QString& pattern);
 
-    // Reads the folder again; false when it can no longer be read.
+    // Reads the folder again; false when it can no longer be read. A folder
+    // whose modification time has not moved since it was read (and was not
+    // modified in the second before) is not read again.
     bool refresh();
 
     // The selected entry's index, -1 when no file is selected.
@@ -40,9 +42,21 @@ public:
     bool matches(const QString& name) const;
 
 private:
+    // One wildcard of the pattern: "*" + a literal ending (the usual "*.zip")
+    // is tested without a regular expression.
+    struct Wildcard
+    {
+        QString suffix;
+        QRegularExpression expression;
+        bool suffixOnly = false;
+    };
+
     bool fill(const QString& folder);
+    bool unchangedSinceFill() const;
 
     QString folder_;
     QString pattern_;
-    std::vector<QRegularExpression> wildcards_;
+    std::vector<Wildcard> wildcards_;
+    qint64 folderStampMs_ = -1;
+    qint64 filledAtMs_ = -1;
 };

@@ -339,4 +339,19 @@ TEST(FileListTest, MissingFolderFailsAndKeepsTheListing)
     EXPECT_EQ(list.selectedIndex(), -1);
 }
 
+TEST(FileListTest, RefreshShowsAFileAddedAfterTheListing)
+{
+    TempFolder tmp;
+    tmp.write("a.zip", "x");
+    FileList list;
+    list.setPattern(QStringLiteral("*.zip"));
+    ASSERT_TRUE(list.setFolder(tmp.path()));
+    tmp.write("b.ZIP", "x");
+    EXPECT_EQ(list.count(), 1); // setting the same folder again does not re-read it...
+    ASSERT_TRUE(list.setFolder(tmp.path()));
+    EXPECT_EQ(list.count(), 1);
+    ASSERT_TRUE(list.refresh()); // ...a refresh does
+    EXPECT_EQ(entries(&list), (QStringList{"a.zip", "b.ZIP"}));
+}
+
 } // namespace
