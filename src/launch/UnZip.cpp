@@ -260,7 +260,9 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
             archive_write_finish_entry(writer);
             return fail(QStringLiteral("The archive is damaged at %1: %2.").arg(relativePath, libraryError(reader)));
         }
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
+        // A failed write (a full disk) comes back as a mere warning: any
+        // answer but OK means the file is not whole.
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
             const QString reason = libraryError(writer);
             archive_write_finish_entry(writer);
             return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
