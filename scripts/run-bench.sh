@@ -45,6 +45,7 @@ figures() {
       scale = (unit == "ns") ? 1e-6 : (unit == "us") ? 1e-3 : (unit == "s") ? 1e3 : 1
       if (type == "iteration" || agg == "median") {
         sub(/_median$/, "", name)
+        sub(/\/.*$/, "", name)
         if (!(name in seen)) { seen[name] = 1; printf "%s %.6f\n", name, real * scale }
       }
       type = ""; agg = ""
@@ -84,6 +85,13 @@ BM_ShowGameWithoutPicture|1.0|showing a game under 1 ms median
 BM_FirstRunSaveAll40000|1000|first-run initialisation of 40,000 games under 1 s
 BM_BatchOf40000Sections|1000|40,000 section writes in one batch under 1 s
 LIMITS
+
+# The front end's processor time while the emulator runs (a counter).
+cpu=$(grep -h '"cpu_ms_during_run":' "$out"/*.json 2>/dev/null | head -n 1 | tr -d ' ,' | cut -d: -f2)
+if [ -n "$cpu" ]; then
+  awk -v c="$cpu" 'BEGIN { printf "%-30s %12.3f ms   front end CPU during a 10 s emulator run close to zero (under 100 ms): %s\n",
+    "cpu_ms_during_run", c, (c < 100) ? "met" : "MISSED" }'
+fi
 
 echo
 echo "=== Peak memory"
