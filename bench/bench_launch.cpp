@@ -1,0 +1,245 @@
+// The launch's costs: extracting a 50 MB archive of 200 files into an empty
+// staging folder (beside bsdtar and unzip on the same archive), removing the
+// 200 files again (beside rm), and the program's processor time while an
+// emulator runs for ten seconds.
+#include "launch/GameLauncher.h"
+#include "launch/StagingCleanup.h"
+#include "launch/StagingManifest.h"
+#include "launch/UnZip.h"
+#include "platform/FileNameResolver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kFiles = 200;
+constexpr qsizetype kFileSize = 50 * 1024 * 1024 / kFiles;
+
+// A ROM-like file: half noise, half repeated patterns, so deflate has work.
+QByteArray romData(int seed)
+{
+    QByteArray data(kFileSize, Qt::Uninitialized);
+    quint32 state = 2463534242u + static_cast<quint32>(seed);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        data[i] = (i / 4096) % 2 ? char(state) : char("ROMDATA!"[i % 8] + (i / 65536));
+    }
+    return data;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString root = dir.path() + '/';
+    QString archive = root + "BIG.zip";
+
+    Fixture()
+    {
+        std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
+        archive_write_set_format_zip(writer.get());
+        archive_write_open_filename(writer.get(), QFile::encodeName(archive).constData());
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray data = romData(i);
+            std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
+                                                                                         archive_entry_free);
+            archive_entry_set_pathname(entry.get(), QStringLiteral("BIG%1.ROM").arg(i).toUtf8().constData());
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_size(entry.get(), data.size());
+            archive_write_header(writer.get(), entry.get());
+            archive_write_data(writer.get(), data.constData(), static_cast<size_t>(data.size()));
+        }
+        archive_write_close(writer.get());
+    }
+
+    // An empty staging folder.
+    QString freshStaging()
+    {
+        const QString staging = root + "emu/BIG/";
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging);
+        FileNameResolver::shared().clear();
+        return staging;
+    }
+
+    // Extracts with our UnZip and returns the staging record.
+    StagingManifest::Contents extract(const QString& staging)
+    {
+        StagingManifest manifest;
+        manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
+        if (!result.ok || result.filesWritten != kFiles)
+            qFatal("extraction failed: %s", qPrintable(result.error));
+        return *StagingManifest::read(manifest.path());
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void runTool(benchmark::State& state, const QString& tool, const QStringList& arguments)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty()) {
+        state.SkipWithError("tool not installed");
+        return;
+    }
+    if (QProcess::execute(tool, arguments) != 0)
+        state.SkipWithError("tool failed");
+}
+
+void BM_UnZip(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = f.freshStaging();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(f.extract(staging));
+    }
+}
+BENCHMARK(BM_UnZip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_BsdtarBaseline(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = f.freshStaging();
+        state.ResumeTiming();
+        runTool(state, "bsdtar", {"-xf", f.archive, "-C", staging});
+    }
+}
+BENCHMARK(BM_BsdtarBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_UnzipBaseline(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = f.freshStaging();
+        state.ResumeTiming();
+        runTool(state, "unzip", {"-o", "-qq", f.archive, "-d", staging});
+    }
+}
+BENCHMARK(BM_UnzipBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_DeleteExtractedFiles(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const StagingManifest::Contents record = f.extract(f.freshStaging());
+        state.ResumeTiming();
+        const CleanupResult result = Modulo1::DeleteExtractedFiles(record);
+        if (result.filesDeleted != kFiles)
+            state.SkipWithError("clean-up missed files");
+    }
+}
+BENCHMARK(BM_DeleteExtractedFiles)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_RmBaseline(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = f.freshStaging();
+        f.extract(staging);
+        QStringList arguments{"-f"};
+        for (int i = 0; i < kFiles; ++i)
+            arguments << staging + QStringLiteral("BIG%1.ROM").arg(i);
+        state.ResumeTiming();
+        runTool(state, "rm", arguments);
+    }
+}
+BENCHMARK(BM_RmBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+#ifdef MARQUEE_STANDIN_PATH
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// One archive-mode start of a game whose emulator runs for ten seconds.
+void BM_CpuDuringTenSecondRun(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + '/';
+    Modulo1::State shared;
+    shared.AppDir = root;
+    shared.PathEmu = root + "emu/";
+    shared.PathZipRom = root + "roms/";
+    QDir().mkpath(shared.PathEmu + "TINY");
+    QDir().mkpath(shared.PathZipRom);
+    QFile::copy(QStringLiteral(MARQUEE_STANDIN_PATH), shared.PathEmu + "Rage.exe");
+    {
+        QFile control(shared.PathEmu + "Rage.control");
+        control.open(QIODevice::WriteOnly);
+        control.write("MARQUEE_STANDIN_SLEEP_MS=10000\n");
+    }
+    {
+        std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
+        archive_write_set_format_zip(writer.get());
+        archive_write_open_filename(writer.get(), QFile::encodeName(shared.PathZipRom + "TINY.zip").constData());
+        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
+                                                                                     archive_entry_free);
+        archive_entry_set_pathname(entry.get(), "TINY.ROM");
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), 4);
+        archive_write_header(writer.get(), entry.get());
+        archive_write_data(writer.get(), "ROM!", 4);
+        archive_write_close(writer.get());
+    }
+
+    GameLauncher launcher(shared, nullptr);
+    double cpuWhileWaiting = 0;
+    double startedAt = 0;
+    QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] { startedAt = processCpuMilliseconds(); });
+    QObject::connect(&launcher, &GameLauncher::stagingCleaned,
+                     [&] { cpuWhileWaiting = processCpuMilliseconds() - startedAt; });
+    LaunchRequest request;
+    request.selectedIndex = 0;
+    request.listGame = "TINY";
+    double total = 0;
+    for (auto _ : state) {
+        const double before = processCpuMilliseconds();
+        launcher.Button_Run_Click(request);
+        total = processCpuMilliseconds() - before;
+    }
+    state.counters["cpu_ms_whole_start"] = total;
+    state.counters["cpu_ms_during_run"] = cpuWhileWaiting;
+}
+BENCHMARK(BM_CpuDuringTenSecondRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
