@@ -174,6 +174,18 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
     }
 }
 
+TEST(GameLauncher, FolderModeWithoutAStartableEmulatorSaysSo)
+{
+    Game g(false);
+    MessageRecorder messages;
+    GameLauncher launcher(g.state, nullptr);
+    launcher.Button_Run_Click(g.request(1));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
+    EXPECT_TRUE(messages.shown[0].text.contains("was not found")) << messages.shown[0].text.toStdString();
+    g.expectClean("folder mode without an emulator");
+}
+
 TEST(GameLauncher, EachFailingStepSaysWhatFailedAndLeavesNothing)
 {
     struct Case
