@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QtEndian>
 
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
@@ -18,14 +17,17 @@ constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
 constexpr qsizetype kPlaceableHeaderBytes = 22;
 constexpr qsizetype kStandardHeaderBytes = 18;
 
+// Little-endian words read with bounds checks; 0 past the end.
 quint16 word(const QByteArray& bytes, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
+    if (at < 0 || at + 2 > bytes.size())
+        return 0;
+    return static_cast<quint16>(static_cast<uchar>(bytes.at(at)) | (static_cast<uchar>(bytes.at(at + 1)) << 8));
 }
 
 bool isPlaceable(const QByteArray& bytes)
 {
-    return bytes.size() >= 4 && qFromLittleEndian<quint32>(bytes.constData()) == kPlaceableKey;
+    return bytes.size() >= 4 && (quint32(word(bytes, 0)) | (quint32(word(bytes, 2)) << 16)) == kPlaceableKey;
 }
 
 // The frame a placeable header gives, in points (72 a inch).
