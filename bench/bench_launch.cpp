@@ -173,9 +173,8 @@ BENCHMARK(BM_RmBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseReal
 #ifdef MARQUEE_STANDIN_PATH
 double processCpuMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    // std::clock() is the processor time of the whole process.
+    return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
 }
 
 // One archive-mode start of a game whose emulator runs for ten seconds.
