@@ -11,6 +11,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
+# Without a session (a bare root shell, xvfb-run) Qt would make its runtime folder in /tmp: keep it in build/.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$PWD/build/runtime
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 build/tools/marquee-demo-maker build build/tools/marquee-demo-emulator
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found. Start the demo on a desktop, or without one: xvfb-run -a $0" >&2
