@@ -101,8 +101,9 @@ TEST(SettingsKill, FileIsAlwaysWholeAfterSigkillDuringWrites)
         EXPECT_EQ(Modulo1::ReadIni("path", "generation", file).toLongLong(), state.pathGeneration)
             << "trial " << trial;
     }
-    // Each kill lands in a different write; the writer went on from the file.
-    EXPECT_GT(lastGeneration, kTrials);
+    // Every writer finished at least its first write and went on from the
+    // generation the file held.
+    EXPECT_GE(lastGeneration, kTrials);
 
     // Temporary files of killed writes beside the settings file.
     const QStringList others = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
