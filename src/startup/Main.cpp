@@ -1,6 +1,7 @@
 #include "startup/Main.h"
 
 #include "browser/Form_Main.h"
+#include "launch/StagingCleanup.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
 #include "startup/IniFile.h"
@@ -29,6 +30,8 @@ bool PrepareStart(State& state, const QString& programFolder)
     state.PathScreenShot = Modulo2::withTrailingSeparator(state.PathScreenShot);
 
     CheckPaths(state);
+    // Files staged by a run that was killed while its emulator ran are removed now.
+    recoverInterruptedStaging(state);
     return true;
 }
 
