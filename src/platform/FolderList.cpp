@@ -6,9 +6,36 @@
 #include <QFileInfo>
 #include <QStyle>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kIndentPerLevel = 2;
+
+// The visible subfolders in name order ignoring case. The directory entries'
+// own type is used, so a folder of 40,000 files costs no stat per file.
+QStringList subfolderNames(const QString& folder)
+{
+    QStringList names;
+    std::error_code error;
+    const std::filesystem::path root(folder.toStdU16String());
+    for (std::filesystem::directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied,
+                                                error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            continue;
+        const QString name = QString::fromStdU16String(it->path().filename().u16string());
+        if (Modulo2::isHiddenFile(Modulo2::withTrailingSeparator(folder) + name))
+            continue;
+        names << name;
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
 
 QString cleanNative(const QString& folder)
 {
@@ -70,7 +97,7 @@ bool FolderList::fill(const QString& folder)
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         return false;
-    const QFileInfoList subfolders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList subfolders = subfolderNames(folder);
 
     // Ancestors, from the root down to the opened folder.
     QStringList chain;
@@ -90,12 +117,10 @@ bool FolderList::fill(const QString& folder)
         ++level;
     }
     setCurrentRow(count() - 1);
-    for (const QFileInfo& sub : subfolders) {
-        if (Modulo2::isHiddenFile(sub.absoluteFilePath()))
-            continue;
-        auto* item = new QListWidgetItem(closedIcon, QString(level * kIndentPerLevel, QLatin1Char(' ')) + sub.fileName(),
-                                         this);
-        item->setData(kPathRole, cleanNative(sub.absoluteFilePath()));
+    const QString prefix = Modulo2::withTrailingSeparator(folder);
+    for (const QString& sub : subfolders) {
+        auto* item = new QListWidgetItem(closedIcon, QString(level * kIndentPerLevel, QLatin1Char(' ')) + sub, this);
+        item->setData(kPathRole, prefix + sub);
     }
     return true;
 }
