@@ -99,7 +99,7 @@ click_button() {
   xdotool mousemove --window "$1" "$x" "$y" click 1
 }
 
-(cd "$program" && MARQUEE_DEMO_RECORD=$work/standin.txt MARQUEE_DEMO_SECONDS=3 exec ./marquee) \
+(cd "$program" && MARQUEE_DEMO_RECORD=$work/standin.txt MARQUEE_DEMO_SECONDS=30 exec ./marquee) \
   >"$work/marquee.log" 2>&1 &
 app_pid=$!
 
@@ -155,7 +155,9 @@ if standin=$(wait_window '^RAGE stand-in - astrominer$' 10); then
   grep -q '^switches=-d320x240 -a -n -v$' "$work/standin.txt" \
     && pass "the saved options of ASTROMINER reach the emulator as switches" \
     || fail "unexpected switches: $(grep '^switches=' "$work/standin.txt")"
-  if wait_gone "$standin" 10; then
+  # The stand-in stays 30 s unless closed: a click on it closes it at once.
+  xdotool mousemove --window "$standin" 50 50 click 1
+  if wait_gone "$standin" 5; then
     sleep 1
     left=$(find "$emulator/ASTROMINER" -mindepth 1 2>/dev/null)
     if [ -z "$left" ] && [ ! -e "$emulator/Tmp.txt" ]; then
@@ -169,6 +171,19 @@ if standin=$(wait_window '^RAGE stand-in - astrominer$' 10); then
 else
   fail "PLAY GAME starts no stand-in emulator"
 fi
+
+# A second start, closed from the keyboard this time.
+rm -f "$work/standin.txt"
+click_button "$main" 4920 3480
+if standin=$(wait_window '^RAGE stand-in - astrominer$' 10); then
+  xdotool windowfocus --sync "$standin" 2>/dev/null
+  xdotool mousemove --window "$standin" 50 50 key space
+  wait_gone "$standin" 5 && pass "a key press closes the stand-in, and PLAY works a second time" \
+    || fail "the stand-in stays open after a key press"
+else
+  fail "the second PLAY GAME starts no stand-in emulator"
+fi
+sleep 1
 
 # EXIT ends the program.
 click_button "$main" 6840 4800

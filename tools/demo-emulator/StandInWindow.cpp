@@ -130,6 +130,8 @@ StandInWindow::StandInWindow(const StandInReport& report, int seconds, QWidget* 
 
     auto* files = new QListWidget(this);
     files->setObjectName(QStringLiteral("StagedFiles"));
+    // The window itself takes the keys: any key closes it, so the list must not eat them.
+    files->setFocusPolicy(Qt::NoFocus);
     files->addItems(report.stagedFiles);
     if (report.stagedFiles.isEmpty() && !report.stagingFolder.isEmpty())
         files->addItem(QStringLiteral("(empty)"));
@@ -143,6 +145,7 @@ StandInWindow::StandInWindow(const StandInReport& report, int seconds, QWidget* 
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, &StandInWindow::tick);
     timer_->start();
+    setFocusPolicy(Qt::StrongFocus);
     secondsLeft_ += 1;
     tick();
 }

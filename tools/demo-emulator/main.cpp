@@ -29,5 +29,8 @@ int main(int argc, char* argv[])
 
     StandInWindow window(report, seconds);
     window.show();
+    // A started game comes to the front and takes the keyboard.
+    window.raise();
+    window.activateWindow();
     return app.exec();
 }
