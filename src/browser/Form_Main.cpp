@@ -317,6 +317,8 @@ void Form_Main::Button_Run_Click()
     request.selectedIndex = listGame_->currentRow();
     if (const QListWidgetItem* item = listGame_->currentItem())
         request.listGame = item->text();
+    if (request.selectedIndex >= 0 && request.selectedIndex < fileRoms_.size())
+        request.listArchive = fileRoms_.at(request.selectedIndex);
     request.folderGame = folderGameName();
     request.options = options_->values();
     launcher_->Button_Run_Click(request);

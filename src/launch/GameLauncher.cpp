@@ -155,7 +155,11 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
                  .arg(stagingFolder, game));
         return;
     }
-    const QString archive = Modulo2::resolvePath(state_.PathZipRom, game + QStringLiteral(".zip"));
+    // The entry's own archive: for "game.part2.zip" there need be no "GAME.zip",
+    // and of two archives listed under one name each entry starts its own.
+    QString archive = request.listArchive.isEmpty() ? QString() : state_.PathZipRom + request.listArchive;
+    if (!QFileInfo(archive).isFile())
+        archive = Modulo2::resolvePath(state_.PathZipRom, game + QStringLiteral(".zip"));
     if (!QFileInfo(archive).isFile()) {
         warn(QStringLiteral("The archive %1 was not found.").arg(QDir::toNativeSeparators(archive)));
         return;

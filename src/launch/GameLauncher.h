@@ -29,6 +29,7 @@ struct LaunchRequest
     std::int16_t romMode = 0;  // 0 archive mode, 1 folder mode
     int selectedIndex = -1;    // ListGame's selected index
     QString listGame;          // ListGame's selected entry (archive mode)
+    QString listArchive;       // the archive file that entry was listed from
     QString folderGame;        // LastPathPart of DirGame (folder mode)
     OptionValues options;      // the option controls as they stand
 };

@@ -353,6 +353,33 @@ TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)
     }
 }
 
+TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
+{
+    // "Ember.Run.zip" is listed as EMBER; no "EMBER.zip" exists, and a second
+    // archive listed under the same name starts its own files.
+    Collection c;
+    const QString staging = c.root.makeFolder("emu/EMBER");
+    makeArchive(c.roms("Ember.Run.zip"), {{"RUN.ROM", "run"}});
+    makeArchive(c.roms("ember.zip"), {{"PLAIN.ROM", "plain"}});
+    FileNameResolver::shared().clear();
+    MessageRecorder messages;
+    Form_Main window(c.state);
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    ASSERT_EQ(list->count(), 2);
+    for (int row : {0, 1}) {
+        list->setCurrentRow(row);
+        window.Button_Run_Click();
+        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+        const StandinReport report = c.report();
+        ASSERT_TRUE(report.found) << row;
+        EXPECT_EQ(report.arguments.value(0), "ember");
+        // Names sort ignoring case: "Ember.Run.zip" before "ember.zip".
+        EXPECT_TRUE(report.entries.contains(row == 0 ? "EMBER/RUN.ROM" : "EMBER/PLAIN.ROM")) << row;
+        EXPECT_TRUE(treeOf(staging).isEmpty()) << row;
+        QFile::remove(c.reportPath());
+    }
+}
+
 #ifdef Q_OS_LINUX
 // Run in a child process by KilledWait.TheNextStartRemovesWhatTheKilledProgramStaged.
 TEST(KilledWait, Child)
