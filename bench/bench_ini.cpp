@@ -112,5 +112,3 @@ void BM_BatchOf40000Sections(benchmark::State& state)
 BENCHMARK(BM_BatchOf40000Sections)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
