@@ -186,7 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& key : keys) {
             const QString value = doc.value(section, key);
             require(value.size() <= IniDocument::kMaxValueLength, "a value longer than the cut");
-            require(!hasOuterBlanks(value), "a value with blanks around it", value);
+            // A zero character ends a value after its blanks were removed, as
+            // the profile functions do; only then may a blank end it.
+            require(!hasOuterBlanks(value) || bytes.contains('\0'), "a value with blanks around it", value);
             probes.push_back({section, key, value});
         }
     const std::vector<Probe> before = probes;

@@ -48,9 +48,12 @@ for target in "$@"; do
   mkdir -p "$corpus"
   log="$root/artifacts/$target.log"
   echo "--- $target: ${seconds}s"
+  # Inputs that once failed are run first, every time.
+  regressions=()
+  [ -d "fuzz/regressions/$target" ] && regressions=("$PWD/fuzz/regressions/$target")
   if "$root/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$root/artifacts/$target-" \
-       "$corpus" "$root/seeds/${seeds[$target]:-none}" >"$log" 2>&1; then
+       "$corpus" "$root/seeds/${seeds[$target]:-none}" "${regressions[@]}" >"$log" 2>&1; then
     result=ok
   else
     result=FAILED
