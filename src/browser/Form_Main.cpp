@@ -7,6 +7,7 @@
 #include "launch/GameLauncher.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
@@ -50,17 +51,6 @@ Form_Main::~Form_Main()
     qApp->removeEventFilter(this);
 }
 
-QToolButton* Form_Main::makeButton(const char* name, const QString& tooltip, const QString& icon, int left, int top)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tooltip);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(Twips::size(615, 615) - QSize(8, 8));
-    button->setGeometry(QRect(Twips::rect(left, top, 615, 615)));
-    return button;
-}
-
 void Form_Main::buildControls()
 {
     QPalette listPalette;
@@ -96,15 +86,15 @@ void Form_Main::buildControls()
     connect(options_, &OptionsPanel::saveSelectedClicked, this, &Form_Main::Command1_Click);
     connect(options_, &OptionsPanel::saveAllClicked, this, &Form_Main::Button_SaveAll_Click);
 
-    connect(makeButton("Button_Run", QStringLiteral("PLAY GAME"), QStringLiteral(":/assets/play.svg"), 4920, 3480),
+    connect(Modulo2::makePictureButton(this, "Button_Run", QStringLiteral("PLAY GAME"), QStringLiteral(":/assets/play.svg"), 4920, 3480),
             &QToolButton::clicked, this, &Form_Main::Button_Run_Click);
-    connect(makeButton("Button_Set", QStringLiteral("CHANGE DIRECTORY"), QStringLiteral(":/assets/folders.svg"), 5880,
+    connect(Modulo2::makePictureButton(this, "Button_Set", QStringLiteral("CHANGE DIRECTORY"), QStringLiteral(":/assets/folders.svg"), 5880,
                        3480),
             &QToolButton::clicked, this, &Form_Main::Button_Set_Click);
-    connect(makeButton("Button_Image", QStringLiteral("SELECT IMAGE"), QStringLiteral(":/assets/image.svg"), 6840,
+    connect(Modulo2::makePictureButton(this, "Button_Image", QStringLiteral("SELECT IMAGE"), QStringLiteral(":/assets/image.svg"), 6840,
                        3480),
             &QToolButton::clicked, this, &Form_Main::Button_Image_Click);
-    connect(makeButton("Button_Exit", QStringLiteral("EXIT"), QStringLiteral(":/assets/exit.svg"), 6840, 4800),
+    connect(Modulo2::makePictureButton(this, "Button_Exit", QStringLiteral("EXIT"), QStringLiteral(":/assets/exit.svg"), 6840, 4800),
             &QToolButton::clicked, this, &Form_Main::Button_Exit_Click);
 
     auto* logo = new QLabel(this);
@@ -116,9 +106,9 @@ void Form_Main::buildControls()
 
     optionZip_ = new QButtonGroup(this);
     optionZip_->setExclusive(true);
-    auto* zipMode = makeButton("Option_Zip(0)", QStringLiteral("USING ZIP ROMS"), QStringLiteral(":/assets/mode_zip.svg"),
+    auto* zipMode = Modulo2::makePictureButton(this, "Option_Zip(0)", QStringLiteral("USING ZIP ROMS"), QStringLiteral(":/assets/mode_zip.svg"),
                                4920, 4800);
-    auto* dirMode = makeButton("Option_Zip(1)", QStringLiteral("USING DIR ROM"), QStringLiteral(":/assets/mode_dir.svg"),
+    auto* dirMode = Modulo2::makePictureButton(this, "Option_Zip(1)", QStringLiteral("USING DIR ROM"), QStringLiteral(":/assets/mode_dir.svg"),
                                5640, 4800);
     zipMode->setCheckable(true);
     dirMode->setCheckable(true);

@@ -76,7 +76,6 @@ protected:
 
 private:
     void buildControls();
-    QToolButton* makeButton(const char* name, const QString& tooltip, const QString& icon, int left, int top);
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;

@@ -1,5 +1,6 @@
 #include "browser/OptionsPanel.h"
 
+#include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 
@@ -102,20 +103,14 @@ OptionsPanel::OptionsPanel(QWidget* parent)
         control->setPalette(controlPalette);
     }
 
-    saveAll_ = new QToolButton(this);
-    saveAll_->setObjectName(QStringLiteral("Button_SaveAll"));
-    saveAll_->setToolTip(QStringLiteral("SAVE PARAMETER FOR ALL GAME"));
-    saveAll_->setIcon(QIcon(QStringLiteral(":/assets/save_all.svg")));
-    saveAll_->setIconSize(Twips::size(615, 615) - QSize(8, 8));
-    saveAll_->setGeometry(Twips::rect(120, 2040, 615, 615));
+    saveAll_ = Modulo2::makePictureButton(this, QStringLiteral("Button_SaveAll"),
+                                          QStringLiteral("SAVE PARAMETER FOR ALL GAME"),
+                                          QStringLiteral(":/assets/save_all.svg"), 120, 2040);
     connect(saveAll_, &QToolButton::clicked, this, &OptionsPanel::saveAllClicked);
 
-    saveSelected_ = new QToolButton(this);
-    saveSelected_->setObjectName(QStringLiteral("Command1"));
-    saveSelected_->setToolTip(QStringLiteral("SAVE PARAMETER FOR SELECTED GAME"));
-    saveSelected_->setIcon(QIcon(QStringLiteral(":/assets/save_one.svg")));
-    saveSelected_->setIconSize(Twips::size(615, 615) - QSize(8, 8));
-    saveSelected_->setGeometry(Twips::rect(1920, 2040, 615, 615));
+    saveSelected_ = Modulo2::makePictureButton(this, QStringLiteral("Command1"),
+                                               QStringLiteral("SAVE PARAMETER FOR SELECTED GAME"),
+                                               QStringLiteral(":/assets/save_one.svg"), 1920, 2040);
     connect(saveSelected_, &QToolButton::clicked, this, &OptionsPanel::saveSelectedClicked);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
+#include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
@@ -42,18 +43,6 @@ FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* pa
     Form_Load();
 }
 
-QToolButton* FormDir::makeButton(const char* name, const QString& tooltip, const QString& icon, int left, int top)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tooltip);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(Twips::size(615, 615) - QSize(8, 8));
-    button->setGeometry(Twips::rect(left, top, 615, 615));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 void FormDir::buildControls()
 {
     drive_ = new DriveList(this);
@@ -78,8 +67,8 @@ void FormDir::buildControls()
     imagePrew_->setFrameShape(QFrame::Box);
     imagePrew_->setScaledContents(true);
 
-    auto* ok = makeButton("Button_Ok", QStringLiteral("ACCEPT"), QStringLiteral(":/assets/accept.svg"), 120, 3120);
-    auto* no = makeButton("Button_No", QStringLiteral("CANCEL"), QStringLiteral(":/assets/cancel.svg"), 3720, 3120);
+    auto* ok = Modulo2::makePictureButton(this, "Button_Ok", QStringLiteral("ACCEPT"), QStringLiteral(":/assets/accept.svg"), 120, 3120);
+    auto* no = Modulo2::makePictureButton(this, "Button_No", QStringLiteral("CANCEL"), QStringLiteral(":/assets/cancel.svg"), 3720, 3120);
     connect(ok, &QToolButton::clicked, this, &FormDir::Button_Ok_Click);
     connect(no, &QToolButton::clicked, this, &FormDir::Button_No_Click);
 

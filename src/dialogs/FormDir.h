@@ -56,7 +56,6 @@ protected:
 
 private:
     void buildControls();
-    QToolButton* makeButton(const char* name, const QString& tooltip, const QString& icon, int left, int top);
     QString currentFolderOfDrive(const QString& drive) const;
     bool setFolderListTo(const QString& folder);
     void acceptScreenshot();

@@ -1,6 +1,7 @@
 #include "dialogs/FormSetup.h"
 
 #include "dialogs/FormDir.h"
+#include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 
@@ -38,18 +39,6 @@ FormSetup::FormSetup(Modulo1::State& state, QWidget* parent)
     Form_Load();
 }
 
-QToolButton* FormSetup::makeButton(const QString& name, const QString& tooltip, const QString& icon, int left, int top)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setToolTip(tooltip);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(Twips::size(615, 615) - QSize(8, 8));
-    button->setGeometry(Twips::rect(left, top, 615, 615));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 void FormSetup::buildControls()
 {
     QPalette captionPalette = palette();
@@ -78,14 +67,14 @@ void FormSetup::buildControls()
         folder->setTextInteractionFlags(Qt::NoTextInteraction);
         folderLabels_[i] = folder;
 
-        browse[i] = makeButton(QStringLiteral("Button_Sfoglia(%1)").arg(i), QStringLiteral("FIND DIRECTORY"),
+        browse[i] = Modulo2::makePictureButton(this, QStringLiteral("Button_Sfoglia(%1)").arg(i), QStringLiteral("FIND DIRECTORY"),
                                QStringLiteral(":/assets/browse.svg"), 3480, kBrowseTops[i]);
         connect(browse[i], &QToolButton::clicked, this, [this, i] { Button_Sfoglia_Click(i); });
     }
 
-    auto* ok = makeButton(QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT MODIFY"),
+    auto* ok = Modulo2::makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT MODIFY"),
                           QStringLiteral(":/assets/accept.svg"), 120, 3120);
-    buttonNo_ = makeButton(QStringLiteral("Button_No"), QStringLiteral("CANCEL MODIFY"),
+    buttonNo_ = Modulo2::makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL MODIFY"),
                            QStringLiteral(":/assets/cancel.svg"), 3480, 3120);
     connect(ok, &QToolButton::clicked, this, &FormSetup::Button_Ok_Click);
     connect(buttonNo_, &QToolButton::clicked, this, &FormSetup::Button_No_Click);

@@ -40,7 +40,6 @@ protected:
 
 private:
     void buildControls();
-    QToolButton* makeButton(const QString& name, const QString& tooltip, const QString& icon, int left, int top);
     void showFolder(int index, const QString& folder);
 
     Modulo1::State& state_;

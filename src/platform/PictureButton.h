@@ -1,0 +1,15 @@
+#pragma once
+// The windows' graphical buttons: 615 x 615 twips, a picture and a tooltip.
+
+#include <QString>
+
+class QToolButton;
+class QWidget;
+
+namespace Modulo2 {
+
+// A picture button placed at (left, top) twips inside `parent`, named `name`.
+QToolButton* makePictureButton(QWidget* parent, const QString& name, const QString& tooltip,
+                               const QString& pictureResource, int leftTwips, int topTwips);
+
+} // namespace Modulo2
