@@ -62,6 +62,37 @@ bool standardHeaderAt(const QByteArray& bytes, qsizetype at)
     return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
+quint32 doubleWord(const QByteArray& bytes, qsizetype at)
+{
+    return quint32(word(bytes, at)) | (quint32(word(bytes, at + 2)) << 16);
+}
+
+// libwmf sizes its buffers from the header's largest record and from each
+// record's own size: a few bytes claiming gigabytes would make it allocate
+// them. The header and every record up to the end record must fit the bytes
+// that are there.
+bool recordsFitTheData(const QByteArray& bytes)
+{
+    const qsizetype header = isPlaceable(bytes) ? kPlaceableHeaderBytes : 0;
+    if (!standardHeaderAt(bytes, header))
+        return false;
+    constexpr qsizetype kRecordHeaderBytes = 6;
+    const qsizetype available = bytes.size() - header;
+    const qint64 largestRecord = qint64(doubleWord(bytes, header + 12)) * 2;
+    if (largestRecord < kRecordHeaderBytes || largestRecord > available)
+        return false;
+    qsizetype at = header + kStandardHeaderBytes;
+    while (at + kRecordHeaderBytes <= bytes.size()) {
+        const qint64 recordBytes = qint64(doubleWord(bytes, at)) * 2;
+        if (recordBytes < kRecordHeaderBytes || recordBytes > bytes.size() - at || recordBytes > largestRecord)
+            return false;
+        if (word(bytes, at + 4) == 0) // the end record
+            return true;
+        at += recordBytes;
+    }
+    return false;
+}
+
 // Owns one libwmf session; destroying the API frees every block it handed out.
 class WmfSession
 {
@@ -163,7 +194,8 @@ bool WmfReader::looksLikeWmf(const QByteArray& head)
 
 QByteArray WmfReader::toSvg(const QByteArray& data)
 {
-    if (data.size() > kMaxFileBytes || !looksLikeWmf(data.left(kPlaceableHeaderBytes + kStandardHeaderBytes)))
+    if (data.size() > kMaxFileBytes || !looksLikeWmf(data.left(kPlaceableHeaderBytes + kStandardHeaderBytes))
+        || !recordsFitTheData(data))
         return {};
     WmfSession session;
     return session.toSvg(data);

@@ -132,12 +132,20 @@ TEST(PictureLoaderTest, FilesThatAreNotPicturesGiveAnEmptyImage)
     const QByteArray wmf = metafile(true);
     QByteArray oversized = wmf;
     oversized.append(QByteArray(WmfReader::kMaxFileBytes, '\0'));
+    // Sizes that the bytes cannot hold would make the metafile library allocate
+    // gigabytes: the header's largest record, and one record's own size.
+    QByteArray claimsHugeRecord = wmf;
+    qToLittleEndian<quint32>(0x47000007u, claimsHugeRecord.data() + 22 + 12);
+    QByteArray recordClaimsTooMuch = wmf;
+    qToLittleEndian<quint32>(0x00FFFFFFu, recordClaimsTooMuch.data() + 22 + 18);
     struct Case
     {
         const char* name;
         QByteArray bytes;
     };
     const std::vector<Case> cases = {
+        {"claims-huge-record.wmf", claimsHugeRecord},
+        {"record-claims-too-much.wmf", recordClaimsTooMuch},
         {"empty.bmp", QByteArray()},
         {"text.jpg", QByteArray("just some text")},
         {"text.wmf", QByteArray("just some text")},
