@@ -117,6 +117,8 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
     EXPECT_TRUE(report.entries.contains("PUZZLE/sub/B.ROM"));
     EXPECT_TRUE(report.entries.contains("Tmp.txt"));
     EXPECT_FALSE(report.entries.contains("PUZZLE/PUZZLE.zip"));
+    // The stand-in may already have written its file when the snapshot is taken.
+    stagingDuringRun.removeAll("hiscore.dat");
     EXPECT_EQ(stagingDuringRun, (QStringList{"PUZZLE.ROM", "sub", "sub/B.ROM", "user.cfg"}));
     EXPECT_TRUE(listingDuringRun.startsWith("PUZZLE.ROM 3\nsub/B.ROM 1\n*"));
     EXPECT_TRUE(listingDuringRun.endsWith("*\r\n"));
@@ -415,7 +417,14 @@ TEST(KilledWait, TheNextStartRemovesWhatTheKilledProgramStaged)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.setWorkingDirectory(g.root.path());
     child.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 30000));
+    // Killed only once the record names the emulator's process, as it does
+    // right after the start.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto record = StagingManifest::read(StagingManifest::pathFor(g.state));
+            return g.report().found && record && record->processId > 0;
+        },
+        30000));
     const qint64 emulatorPid = g.report().pid;
     child.kill();
     ASSERT_TRUE(child.waitForFinished());
