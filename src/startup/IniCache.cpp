@@ -93,7 +93,9 @@ IniCache::Result IniCache::acquire(const QString& path)
         forget(path);
         return {State::Unusable, nullptr};
     }
-    QByteArray bytes = file.read(kMaxFileSize + 1);
+    // Sized by the file rather than by the cap: reading up to the cap would
+    // reserve its whole size on every reload. One byte more shows growth.
+    QByteArray bytes = file.read(qMin<qint64>(kMaxFileSize, file.size()) + 1);
     if (bytes.size() > kMaxFileSize || file.error() != QFileDevice::NoError) {
         forget(path);
         return {State::Unusable, nullptr};
