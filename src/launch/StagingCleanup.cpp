@@ -90,7 +90,9 @@ bool recoverInterruptedStaging(const Modulo1::State& state)
         return true;
     const std::optional<StagingManifest::Contents> record = StagingManifest::read(recordPath);
     if (record) {
-        if (record->processId > 0 && processIsRunning(record->processId))
+        const bool sameProcess =
+            record->processMark.isEmpty() || processStartMark(record->processId) == record->processMark;
+        if (record->processId > 0 && processIsRunning(record->processId) && sameProcess)
             return false;
         DeleteExtractedFiles(*record);
     }
@@ -123,6 +125,32 @@ bool processIsRunning(qint64 processId)
     }
 #endif
     return true;
+#endif
+}
+
+QString processStartMark(qint64 processId)
+{
+#ifdef Q_OS_LINUX
+    if (processId <= 0)
+        return {};
+    QFile bootFile(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    QFile statFile(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!bootFile.open(QIODevice::ReadOnly) || !statFile.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray boot = bootFile.readAll().trimmed();
+    const QByteArray stat = statFile.readAll();
+    // The fields after the command name, which may itself hold blanks; the
+    // start time is the 22nd field of the line, the 20th after the name.
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 20 || boot.isEmpty())
+        return {};
+    return QString::fromLatin1(boot + ':' + fields.at(19));
+#else
+    Q_UNUSED(processId);
+    return {};
 #endif
 }
 

@@ -36,4 +36,9 @@ bool recoverInterruptedStaging(const Modulo1::State& state);
 // True while a process of that identifier runs.
 bool processIsRunning(qint64 processId);
 
+// When and in which boot the process started ("" where that cannot be told),
+// so that a later start can tell the recorded emulator from an unrelated
+// process that was given the same identifier after a reboot.
+QString processStartMark(qint64 processId);
+
 } // namespace Modulo1

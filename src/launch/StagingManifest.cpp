@@ -1,5 +1,6 @@
 #include "launch/StagingManifest.h"
 
+#include "launch/StagingCleanup.h"
 #include "platform/FileNameResolver.h"
 
 #include <QUrl>
@@ -56,6 +57,8 @@ std::optional<StagingManifest::Contents> StagingManifest::read(const QString& pa
             contents.listed = true;
         else if (keyword == "process")
             contents.processId = value.toLongLong();
+        else if (keyword == "started")
+            contents.processMark = value;
     }
     for (const QString& name : dropped)
         contents.files.removeOne(name);
@@ -102,7 +105,10 @@ bool StagingManifest::markListed()
 
 bool StagingManifest::setProcessId(qint64 processId)
 {
-    return appendLine("process", QString::number(processId));
+    if (!appendLine("process", QString::number(processId)))
+        return false;
+    const QString mark = Modulo1::processStartMark(processId);
+    return mark.isEmpty() || appendLine("started", mark);
 }
 
 void StagingManifest::discard()

@@ -12,6 +12,7 @@
 //   dropped <relative path>         (a file line whose file was not written)
 //   listed                          (the listing file was written)
 //   process <id>                    (the emulator's process identifier)
+//   started <mark>                  (processStartMark of that process)
 
 #include "startup/Modulo1.h"
 
@@ -32,6 +33,7 @@ public:
         QStringList files;      // written files, in writing order
         bool listed = false;
         qint64 processId = 0;
+        QString processMark;    // when and in which boot that process started
     };
 
     // Where the record lives: beside the settings file (the emulator folder

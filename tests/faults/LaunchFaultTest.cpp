@@ -76,8 +76,9 @@ void releaseEmulator(const FaultCollection& c, qint64 pid)
     QFile release(c.releaseFile());
     release.open(QIODevice::WriteOnly);
     release.close();
-    if (pid > 0)
+    if (pid > 0) {
         EXPECT_TRUE(waitUntil([pid] { return !Modulo1::processIsRunning(pid); })) << "the emulator did not end";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "launch/UnZip.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -126,6 +127,35 @@ TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
     EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
     EXPECT_TRUE(treeOf(s.staging).isEmpty());
 }
+
+#ifdef Q_OS_LINUX
+TEST(RecoverInterruptedStaging, AnUnrelatedProcessWithTheRecordedIdentifierDoesNotBlockIt)
+{
+    // After a reboot the recorded identifier may belong to another program:
+    // this test's own process stands in for it.
+    const qint64 alive = QCoreApplication::applicationPid();
+    const QString mark = Modulo1::processStartMark(alive);
+    ASSERT_FALSE(mark.isEmpty());
+    EXPECT_EQ(Modulo1::processStartMark(alive), mark);
+
+    {
+        LeftStaging s{{"A.ROM", "a"}};
+        ASSERT_TRUE(s.manifest.setProcessId(alive)); // records the true mark
+        EXPECT_FALSE(Modulo1::recoverInterruptedStaging(s.c.state));
+        EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
+        QFile::remove(s.recordPath);
+    }
+    {
+        LeftStaging s{{"A.ROM", "a"}};
+        QFile record(s.recordPath);
+        ASSERT_TRUE(record.open(QIODevice::Append));
+        record.write(QStringLiteral("process %1\nstarted %2\n").arg(alive).arg("another-boot:1").toUtf8());
+        record.close();
+        EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+        EXPECT_TRUE(treeOf(s.staging).isEmpty());
+    }
+}
+#endif
 
 TEST(RecoverInterruptedStaging, AnUnreadableRecordIsRemovedAndNothingElse)
 {
