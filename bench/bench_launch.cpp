@@ -116,6 +116,51 @@ void BM_UnZip(benchmark::State& state)
 }
 BENCHMARK(BM_UnZip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// Many tiny files in one folder: extraction should grow with the number of
+// files, not with its square.
+void BM_UnZipManyTinyFiles(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString root = dir.path() + '/';
+    const QString archive = root + "MANY.zip";
+    {
+        std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
+        archive_write_set_format_zip(writer.get());
+        archive_write_open_filename(writer.get(), QFile::encodeName(archive).constData());
+        for (int i = 0; i < files; ++i) {
+            std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
+                                                                                         archive_entry_free);
+            archive_entry_set_pathname(entry.get(), QStringLiteral("T%1.ROM").arg(i).toUtf8().constData());
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_size(entry.get(), 4);
+            archive_write_header(writer.get(), entry.get());
+            archive_write_data(writer.get(), "data", 4);
+        }
+        archive_write_close(writer.get());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = root + "emu/MANY/";
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging);
+        FileNameResolver::shared().clear();
+        StagingManifest manifest;
+        manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        state.ResumeTiming();
+        const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
+        if (!result.ok || result.filesWritten != files)
+            state.SkipWithError("extraction failed");
+        state.PauseTiming();
+        manifest.discard();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_file"] =
+        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_BsdtarBaseline(benchmark::State& state)
 {
     Fixture& f = fixture();

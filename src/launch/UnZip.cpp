@@ -205,6 +205,14 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
     return writeFile(reader, writer, entry, relative);
 }
 
+// Keeps the name resolver's index of the entry's folder current.
+void noteCreated(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        FileNameResolver::shared().noteCreated(path.left(slash + 1), path.mid(slash + 1));
+}
+
 bool Extraction::makeFolders(const QString& relativeFolder)
 {
     qsizetype end = 0;
@@ -222,6 +230,7 @@ bool Extraction::makeFolders(const QString& relativeFolder)
                             .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
         if (!QDir().mkdir(path))
             return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
+        noteCreated(path);
     }
     return true;
 }
@@ -248,6 +257,7 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
         }
         return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, reason));
     }
+    noteCreated(target);
 
     const void* block = nullptr;
     size_t size = 0;
