@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QWidget>
@@ -26,12 +25,6 @@
 #endif
 
 namespace {
-
-GameLauncher::QuestionHook& questionHook()
-{
-    static GameLauncher::QuestionHook hook;
-    return hook;
-}
 
 // Window styles of the emulator's start where the platform has them.
 constexpr int kNormalWindow = 1;    // archive mode
@@ -63,11 +56,6 @@ GameLauncher::GameLauncher(Modulo1::State& state, QWidget* window) : state_(stat
 
 GameLauncher::~GameLauncher() = default;
 
-void GameLauncher::setQuestionHook(QuestionHook hook)
-{
-    questionHook() = std::move(hook);
-}
-
 bool GameLauncher::isWaiting() const
 {
     return waiting_;
@@ -81,14 +69,7 @@ bool GameLauncher::canExit()
         QStringLiteral("The emulator is still running %1.\n\nClose MARQUEE now? The emulator keeps running, and "
                        "the game's extracted files are removed as soon as it ends.")
             .arg(waitingGame_);
-    bool leave = false;
-    if (questionHook()) {
-        leave = questionHook()(question);
-    } else {
-        leave = QMessageBox::question(window_, Modulo2::kWarningTitle, question, QMessageBox::Yes | QMessageBox::No,
-                                      QMessageBox::No)
-            == QMessageBox::Yes;
-    }
+    const bool leave = Modulo2::askYesNo(window_, Modulo2::kWarningTitle, question);
     leaveRequested_ = leaveRequested_ || leave;
     return leave;
 }

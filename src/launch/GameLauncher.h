@@ -19,7 +19,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 
 class QWidget;
 class StagingManifest;
@@ -54,11 +53,6 @@ public:
 
     // True when the user chose to close the window during the wait.
     bool leaveRequested() const { return leaveRequested_; }
-
-    // Tests answer the EXIT question here instead of a modal box: the hook
-    // gets the question and returns true to close now. Empty restores the box.
-    using QuestionHook = std::function<bool(const QString& question)>;
-    static void setQuestionHook(QuestionHook hook);
 
     // Writes the listing file, starts the emulator, waits for its end and
     // cleans up with the staging record. Returns false when the emulator could

@@ -10,7 +10,26 @@ MessageHook& hook()
     static MessageHook installed;
     return installed;
 }
+
+QuestionHook& questionHook()
+{
+    static QuestionHook installed;
+    return installed;
+}
 } // namespace
+
+void setQuestionHook(QuestionHook newHook)
+{
+    questionHook() = std::move(newHook);
+}
+
+bool askYesNo(QWidget* parent, const QString& title, const QString& question)
+{
+    if (questionHook())
+        return questionHook()(question);
+    return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
 
 void setMessageHook(MessageHook newHook)
 {

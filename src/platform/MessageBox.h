@@ -22,6 +22,9 @@ struct ShownMessage
 // Shows a modal box with one OK button and waits until it is closed.
 void showMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon);
 
+// Shows a modal box with Yes and No buttons (No the default); true for Yes.
+bool askYesNo(QWidget* parent, const QString& title, const QString& question);
+
 // The title of every warning box of the program.
 inline const QString kWarningTitle = QStringLiteral("!!WARNING!!");
 
@@ -29,5 +32,9 @@ inline const QString kWarningTitle = QStringLiteral("!!WARNING!!");
 // called instead. Pass an empty function to restore the real boxes.
 using MessageHook = std::function<void(const ShownMessage&)>;
 void setMessageHook(MessageHook hook);
+
+// Likewise for askYesNo: the hook receives the question and gives the answer.
+using QuestionHook = std::function<bool(const QString& question)>;
+void setQuestionHook(QuestionHook hook);
 
 } // namespace Modulo2

@@ -223,7 +223,7 @@ protected:
     void TearDown() override
     {
         Modulo2::setMessageHook({});
-        GameLauncher::setQuestionHook({});
+        Modulo2::setQuestionHook({});
     }
 };
 
@@ -240,7 +240,7 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     QStringList messages;
     Modulo2::setMessageHook([&](const Modulo2::ShownMessage& m) { messages << m.text; });
     QStringList questions;
-    GameLauncher::setQuestionHook([&](const QString& question) {
+    Modulo2::setQuestionHook([&](const QString& question) {
         questions << question;
         return true;
     });

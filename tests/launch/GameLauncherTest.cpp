@@ -292,7 +292,7 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     GameLauncher& launcher = *window.launcher();
     QStringList questions;
     bool answer = false;
-    GameLauncher::setQuestionHook([&](const QString& q) {
+    Modulo2::setQuestionHook([&](const QString& q) {
         questions << q;
         return answer;
     });
@@ -309,7 +309,7 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
         g.root.write("release", "");
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
-    GameLauncher::setQuestionHook({});
+    Modulo2::setQuestionHook({});
 
     EXPECT_EQ(questions.size(), 2);
     EXPECT_TRUE(visibleAfterNo);
