@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -41,6 +42,27 @@ QByteArray romData(int seed)
     return data;
 }
 
+// Writes a zip archive of `count` files named and filled by the two functions.
+void writeZip(const QString& path, int count, const std::function<QString(int)>& nameOf,
+              const std::function<QByteArray(int)>& dataOf)
+{
+    std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
+    archive_write_set_format_zip(writer.get());
+    archive_write_open_filename(writer.get(), QFile::encodeName(path).constData());
+    for (int i = 0; i < count; ++i) {
+        const QByteArray data = dataOf(i);
+        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
+                                                                                     archive_entry_free);
+        archive_entry_set_pathname(entry.get(), nameOf(i).toUtf8().constData());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), data.size());
+        archive_write_header(writer.get(), entry.get());
+        archive_write_data(writer.get(), data.constData(), static_cast<size_t>(data.size()));
+    }
+    archive_write_close(writer.get());
+}
+
 struct Fixture
 {
     QTemporaryDir dir;
@@ -49,21 +71,8 @@ struct Fixture
 
     Fixture()
     {
-        std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
-        archive_write_set_format_zip(writer.get());
-        archive_write_open_filename(writer.get(), QFile::encodeName(archive).constData());
-        for (int i = 0; i < kFiles; ++i) {
-            const QByteArray data = romData(i);
-            std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
-                                                                                         archive_entry_free);
-            archive_entry_set_pathname(entry.get(), QStringLiteral("BIG%1.ROM").arg(i).toUtf8().constData());
-            archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_perm(entry.get(), 0644);
-            archive_entry_set_size(entry.get(), data.size());
-            archive_write_header(writer.get(), entry.get());
-            archive_write_data(writer.get(), data.constData(), static_cast<size_t>(data.size()));
-        }
-        archive_write_close(writer.get());
+        writeZip(
+            archive, kFiles, [](int i) { return QStringLiteral("BIG%1.ROM").arg(i); }, romData);
     }
 
     // An empty staging folder.
@@ -124,22 +133,9 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
     QTemporaryDir dir;
     const QString root = dir.path() + '/';
     const QString archive = root + "MANY.zip";
-    {
-        std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
-        archive_write_set_format_zip(writer.get());
-        archive_write_open_filename(writer.get(), QFile::encodeName(archive).constData());
-        for (int i = 0; i < files; ++i) {
-            std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
-                                                                                         archive_entry_free);
-            archive_entry_set_pathname(entry.get(), QStringLiteral("T%1.ROM").arg(i).toUtf8().constData());
-            archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_perm(entry.get(), 0644);
-            archive_entry_set_size(entry.get(), 4);
-            archive_write_header(writer.get(), entry.get());
-            archive_write_data(writer.get(), "data", 4);
-        }
-        archive_write_close(writer.get());
-    }
+    writeZip(
+        archive, files, [](int i) { return QStringLiteral("T%1.ROM").arg(i); },
+        [](int) { return QByteArray("data"); });
     for (auto _ : state) {
         state.PauseTiming();
         const QString staging = root + "emu/MANY/";
@@ -239,20 +235,9 @@ void BM_CpuDuringTenSecondRun(benchmark::State& state)
         control.open(QIODevice::WriteOnly);
         control.write("MARQUEE_STANDIN_SLEEP_MS=10000\n");
     }
-    {
-        std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
-        archive_write_set_format_zip(writer.get());
-        archive_write_open_filename(writer.get(), QFile::encodeName(shared.PathZipRom + "TINY.zip").constData());
-        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
-                                                                                     archive_entry_free);
-        archive_entry_set_pathname(entry.get(), "TINY.ROM");
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), 4);
-        archive_write_header(writer.get(), entry.get());
-        archive_write_data(writer.get(), "ROM!", 4);
-        archive_write_close(writer.get());
-    }
+    writeZip(
+        shared.PathZipRom + "TINY.zip", 1, [](int) { return QStringLiteral("TINY.ROM"); },
+        [](int) { return QByteArray("ROM!"); });
 
     GameLauncher launcher(shared, nullptr);
     double cpuWhileWaiting = 0;
