@@ -86,16 +86,18 @@ void Form_Main::buildControls()
     connect(options_, &OptionsPanel::saveSelectedClicked, this, &Form_Main::Command1_Click);
     connect(options_, &OptionsPanel::saveAllClicked, this, &Form_Main::Button_SaveAll_Click);
 
-    connect(Modulo2::makePictureButton(this, "Button_Run", QStringLiteral("PLAY GAME"), QStringLiteral(":/assets/play.svg"), 4920, 3480),
-            &QToolButton::clicked, this, &Form_Main::Button_Run_Click);
-    connect(Modulo2::makePictureButton(this, "Button_Set", QStringLiteral("CHANGE DIRECTORY"), QStringLiteral(":/assets/folders.svg"), 5880,
-                       3480),
-            &QToolButton::clicked, this, &Form_Main::Button_Set_Click);
-    connect(Modulo2::makePictureButton(this, "Button_Image", QStringLiteral("SELECT IMAGE"), QStringLiteral(":/assets/image.svg"), 6840,
-                       3480),
-            &QToolButton::clicked, this, &Form_Main::Button_Image_Click);
-    connect(Modulo2::makePictureButton(this, "Button_Exit", QStringLiteral("EXIT"), QStringLiteral(":/assets/exit.svg"), 6840, 4800),
-            &QToolButton::clicked, this, &Form_Main::Button_Exit_Click);
+    const auto button = [this](const char* name, const char* tooltip, const char* picture, int left, int top) {
+        return Modulo2::makePictureButton(this, QLatin1String(name), QLatin1String(tooltip), QLatin1String(picture),
+                                          left, top);
+    };
+    connect(button("Button_Run", "PLAY GAME", ":/assets/play.svg", 4920, 3480), &QToolButton::clicked, this,
+            &Form_Main::Button_Run_Click);
+    connect(button("Button_Set", "CHANGE DIRECTORY", ":/assets/folders.svg", 5880, 3480), &QToolButton::clicked,
+            this, &Form_Main::Button_Set_Click);
+    connect(button("Button_Image", "SELECT IMAGE", ":/assets/image.svg", 6840, 3480), &QToolButton::clicked, this,
+            &Form_Main::Button_Image_Click);
+    connect(button("Button_Exit", "EXIT", ":/assets/exit.svg", 6840, 4800), &QToolButton::clicked, this,
+            &Form_Main::Button_Exit_Click);
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("Image1"));
@@ -106,10 +108,8 @@ void Form_Main::buildControls()
 
     optionZip_ = new QButtonGroup(this);
     optionZip_->setExclusive(true);
-    auto* zipMode = Modulo2::makePictureButton(this, "Option_Zip(0)", QStringLiteral("USING ZIP ROMS"), QStringLiteral(":/assets/mode_zip.svg"),
-                               4920, 4800);
-    auto* dirMode = Modulo2::makePictureButton(this, "Option_Zip(1)", QStringLiteral("USING DIR ROM"), QStringLiteral(":/assets/mode_dir.svg"),
-                               5640, 4800);
+    auto* zipMode = button("Option_Zip(0)", "USING ZIP ROMS", ":/assets/mode_zip.svg", 4920, 4800);
+    auto* dirMode = button("Option_Zip(1)", "USING DIR ROM", ":/assets/mode_dir.svg", 5640, 4800);
     zipMode->setCheckable(true);
     dirMode->setCheckable(true);
     zipMode->setChecked(true);

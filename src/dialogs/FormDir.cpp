@@ -67,8 +67,10 @@ void FormDir::buildControls()
     imagePrew_->setFrameShape(QFrame::Box);
     imagePrew_->setScaledContents(true);
 
-    auto* ok = Modulo2::makePictureButton(this, "Button_Ok", QStringLiteral("ACCEPT"), QStringLiteral(":/assets/accept.svg"), 120, 3120);
-    auto* no = Modulo2::makePictureButton(this, "Button_No", QStringLiteral("CANCEL"), QStringLiteral(":/assets/cancel.svg"), 3720, 3120);
+    auto* ok = Modulo2::makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT"),
+                                          QStringLiteral(":/assets/accept.svg"), 120, 3120);
+    auto* no = Modulo2::makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL"),
+                                          QStringLiteral(":/assets/cancel.svg"), 3720, 3120);
     connect(ok, &QToolButton::clicked, this, &FormDir::Button_Ok_Click);
     connect(no, &QToolButton::clicked, this, &FormDir::Button_No_Click);
 

@@ -67,15 +67,16 @@ void FormSetup::buildControls()
         folder->setTextInteractionFlags(Qt::NoTextInteraction);
         folderLabels_[i] = folder;
 
-        browse[i] = Modulo2::makePictureButton(this, QStringLiteral("Button_Sfoglia(%1)").arg(i), QStringLiteral("FIND DIRECTORY"),
-                               QStringLiteral(":/assets/browse.svg"), 3480, kBrowseTops[i]);
+        browse[i] = Modulo2::makePictureButton(this, QStringLiteral("Button_Sfoglia(%1)").arg(i),
+                                               QStringLiteral("FIND DIRECTORY"), QStringLiteral(":/assets/browse.svg"),
+                                               3480, kBrowseTops[i]);
         connect(browse[i], &QToolButton::clicked, this, [this, i] { Button_Sfoglia_Click(i); });
     }
 
     auto* ok = Modulo2::makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT MODIFY"),
-                          QStringLiteral(":/assets/accept.svg"), 120, 3120);
+                                          QStringLiteral(":/assets/accept.svg"), 120, 3120);
     buttonNo_ = Modulo2::makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL MODIFY"),
-                           QStringLiteral(":/assets/cancel.svg"), 3480, 3120);
+                                           QStringLiteral(":/assets/cancel.svg"), 3480, 3120);
     connect(ok, &QToolButton::clicked, this, &FormSetup::Button_Ok_Click);
     connect(buttonNo_, &QToolButton::clicked, this, &FormSetup::Button_No_Click);
 
