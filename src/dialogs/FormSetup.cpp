@@ -1,6 +1,7 @@
 #include "dialogs/FormSetup.h"
 
 #include "dialogs/FormDir.h"
+#include "platform/ElidedLabel.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
@@ -56,7 +57,7 @@ void FormSetup::buildControls()
         caption->setPalette(captionPalette);
         caption->setFont(UiFonts::legacyFont(9.75, true));
 
-        auto* folder = new QLabel(this);
+        auto* folder = new ElidedLabel(this);
         folder->setObjectName(QLatin1String(kFolderLabelNames[i]));
         folder->setGeometry(Twips::rect(120, kFolderTops[i], 3255, 375));
         folder->setFrameShape(QFrame::Box);
@@ -95,7 +96,7 @@ void FormSetup::showEvent(QShowEvent* event)
 
 void FormSetup::showFolder(int index, const QString& folder)
 {
-    // A long folder is cut at the label's edge; the tooltip shows all of it.
+    // A long folder is shortened in the middle; the tooltip shows all of it.
     folderLabels_[index]->setText(folder);
     folderLabels_[index]->setToolTip(folder);
 }
