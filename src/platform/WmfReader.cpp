@@ -137,14 +137,19 @@ public:
         // margins and proportions stay. libwmf's device unit is the point.
         if (const std::optional<wmfD_Rect> frame = placeableFrame(data_))
             box = *frame;
-        if (!(box.BR.x > box.TL.x) || !(box.BR.y > box.TL.y))
+        // The frame comes from the file: an infinite or absurd extent is no picture.
+        constexpr double kMaxExtent = 1.0e7;
+        const double extentX = double(box.BR.x) - double(box.TL.x);
+        const double extentY = double(box.BR.y) - double(box.TL.y);
+        if (!std::isfinite(extentX) || !std::isfinite(extentY) || !(extentX > 0) || !(extentY > 0)
+            || extentX > kMaxExtent || extentY > kMaxExtent)
             return {};
 
         unsigned int width = 0;
         unsigned int height = 0;
         if (wmf_display_size(api_, &width, &height, 96.0, 96.0) != wmf_E_None || width == 0 || height == 0) {
-            width = static_cast<unsigned int>(std::ceil(box.BR.x - box.TL.x));
-            height = static_cast<unsigned int>(std::ceil(box.BR.y - box.TL.y));
+            width = static_cast<unsigned int>(std::ceil(extentX));
+            height = static_cast<unsigned int>(std::ceil(extentY));
         }
         if (width == 0 || height == 0)
             return {};
