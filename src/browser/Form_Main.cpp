@@ -39,8 +39,10 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     setObjectName(QStringLiteral("Form_Main"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
-    // The outer size is 7485 x 6225 twips; the client area holds the banner's bottom edge.
-    setFixedSize(Twips::size(7485, 6225 - 15 * 14));
+    // The window's outer size is 7485 x 6225 twips; a thin tool caption of
+    // about 14 pixels (210 twips) leaves this client area.
+    constexpr int kCaptionTwips = 210;
+    setFixedSize(Twips::size(7485, 6225 - kCaptionTwips));
     buildControls();
     qApp->installEventFilter(this);
     Form_Load();
