@@ -3,6 +3,8 @@
 // hand to each other. Main owns one instance and passes it to the windows,
 // so that a test can build its own.
 
+#include "platform/FileNameResolver.h"
+
 #include <QString>
 
 #include <array>
@@ -28,8 +30,9 @@ struct State
     std::array<QString, 3> ShotNames; // game + ".bmp", ".gif", ".jpg"
     std::int16_t SetupResult = 0; // folder setup dialog: 1 accepted, 0 cancelled
 
-    // AppDir + "RAGE.INI".
-    QString settingsFile() const { return AppDir + kSettingsFileName; }
+    // AppDir + "RAGE.INI" (an existing "rage.ini" serves on a file system
+    // that tells letter cases apart).
+    QString settingsFile() const { return Modulo2::resolvePath(AppDir, kSettingsFileName); }
 };
 
 } // namespace Modulo1

@@ -205,6 +205,18 @@ TEST_F(StartupFlowTest, StartWithoutPathSectionUsesThreeRootFoldersWithoutSetup)
     EXPECT_EQ(tmp.read("app/RAGE.INI"), QByteArray("[Other]\r\nx=1\r\n"));
 }
 
+#ifndef Q_OS_WIN
+TEST_F(StartupFlowTest, ASettingsFileNamedInAnotherLetterCaseIsTheSettingsFile)
+{
+    tmp.write("app/rage.ini", ("[path]\r\nrage=" + emu + "\r\nroms=" + roms + "\r\nbmp=" + shots + "\r\n").toUtf8());
+    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_FALSE(state.FirstRun);
+    EXPECT_EQ(state.PathZipRom, roms);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_FALSE(QFileInfo::exists(app + "RAGE.INI"));
+}
+#endif
+
 TEST_F(StartupFlowTest, StartAddsOneSeparatorInMemoryAndRejectsTwo)
 {
     QString bareEmu = emu;
