@@ -186,9 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& key : keys) {
             const QString value = doc.value(section, key);
             require(value.size() <= IniDocument::kMaxValueLength, "a value longer than the cut");
-            // A zero character ends a value after its blanks were removed, as
-            // the profile functions do; only then may a blank end it.
-            require(!hasOuterBlanks(value) || bytes.contains('\0'), "a value with blanks around it", value);
+            // A zero character ends a value after its blanks were removed, and
+            // quotes around a value keep the blanks inside them, as the
+            // profile functions do; only then may a blank start or end it.
+            const bool blanksMayStay = bytes.contains('\0') || bytes.contains('"') || bytes.contains('\'');
+            require(!hasOuterBlanks(value) || blanksMayStay, "a value with blanks around it", value);
             probes.push_back({section, key, value});
         }
     const std::vector<Probe> before = probes;

@@ -2,7 +2,9 @@
 # Builds the fuzz targets with clang (AddressSanitizer, UBSan, libFuzzer) and
 # runs each one for a bounded time on its seeds and its kept corpus.
 #   bash fuzz/run-fuzz.sh [seconds per target, default 20] [target...]
-# Environment: MARQUEE_FUZZ_BUILD (build folder, default build-fuzz).
+# Environment: MARQUEE_FUZZ_BUILD (build folder, default build-fuzz);
+# MARQUEE_FUZZ_SEED (libFuzzer's seed; 0, the default, picks a new one each
+# run; CI fixes it so that a run can be repeated exactly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -51,7 +53,7 @@ for target in "$@"; do
   # Inputs that once failed are run first, every time.
   regressions=()
   [ -d "fuzz/regressions/$target" ] && regressions=("$PWD/fuzz/regressions/$target")
-  if "$root/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if "$root/fuzz/$target" -seed="${MARQUEE_FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$root/artifacts/$target-" \
        "$corpus" "$root/seeds/${seeds[$target]:-none}" "${regressions[@]}" >"$log" 2>&1; then
     result=ok
