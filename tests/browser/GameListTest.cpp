@@ -1,7 +1,7 @@
 // The main window's game list, its two modes, the keys that start a game and EXIT.
 #include "browser/Form_Main.h"
 #include "platform/FolderList.h"
-#include "support/TempFolder.h"
+#include "support/GameFolders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,20 +23,10 @@ public:
     int runs = 0;
 };
 
-struct Collection
+// The game folders, with the given archives.
+struct Collection : GameFolders
 {
-    TempFolder root;
-    Modulo1::State state;
-
-    explicit Collection(const QStringList& archives)
-    {
-        state.AppDir = root.makeFolder("app");
-        state.PathEmu = root.makeFolder("emu");
-        state.PathZipRom = root.makeFolder("roms");
-        state.PathScreenShot = root.makeFolder("shots");
-        for (const QString& name : archives)
-            root.write("roms/" + name, "PK");
-    }
+    explicit Collection(const QStringList& archives) : GameFolders(archives) {}
 };
 
 QStringList listed(const Form_Main& window)

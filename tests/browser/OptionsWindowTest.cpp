@@ -7,6 +7,7 @@
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "startup/IniFile.h"
+#include "support/GameFolders.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractButton>
@@ -42,22 +43,11 @@ QByteArray solidGif(const QColor& colour)
     return gif;
 }
 
-struct Collection
+struct Collection : GameFolders
 {
-    TempFolder root;
-    Modulo1::State state;
-
-    Collection(const QStringList& archives, const QByteArray& gameSections)
+    Collection(const QStringList& archives, const QByteArray& gameSections) : GameFolders(archives)
     {
-        state.AppDir = root.makeFolder("app");
-        state.PathEmu = root.makeFolder("emu");
-        state.PathZipRom = root.makeFolder("roms");
-        state.PathScreenShot = root.makeFolder("shots");
-        for (const QString& name : archives)
-            root.write("roms/" + name, "PK");
-        root.write("app/RAGE.INI", "[Path]\r\nRage=" + state.PathEmu.toUtf8() + "\r\nRoms=" + state.PathZipRom.toUtf8()
-                                       + "\r\nBmp=" + state.PathScreenShot.toUtf8() + "\r\n" + gameSections);
-        FileNameResolver::shared().clear();
+        writeSettings(gameSections);
     }
 
     // A solid picture in the screenshots folder, in the format its extension names.
