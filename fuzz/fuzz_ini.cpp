@@ -185,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& section : sections)
         for (const QString& key : keys) {
             const QString value = doc.value(section, key);
-            require(value.size() <= IniDocument::kMaxValueLength, "a value longer than the cut");
+            // The cut counts characters: one outside the basic plane takes
+            // two UTF-16 units of a QString.
+            require(value.toUcs4().size() <= IniDocument::kMaxValueLength, "a value longer than the cut");
             // A zero character ends a value after its blanks were removed, and
             // quotes around a value keep the blanks inside them, as the
             // profile functions do; only then may a blank start or end it.
