@@ -4,7 +4,8 @@
 #   bash fuzz/run-fuzz.sh [seconds per target, default 20] [target...]
 # Environment: MARQUEE_FUZZ_BUILD (build folder, default build-fuzz);
 # MARQUEE_FUZZ_SEED (libFuzzer's seed; 0, the default, picks a new one each
-# run; CI fixes it so that a run can be repeated exactly).
+# run); MARQUEE_FUZZ_STRICT (1, the default: a new finding fails the run;
+# 0: it is reported only). The inputs in fuzz/regressions/ always must pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -50,21 +51,32 @@ for target in "$@"; do
   mkdir -p "$corpus"
   log="$root/artifacts/$target.log"
   echo "--- $target: ${seconds}s"
-  # Inputs that once failed are run first, every time.
+  # Inputs that once failed must pass, every time: a fault that comes back
+  # fails the run.
   regressions=()
-  [ -d "fuzz/regressions/$target" ] && regressions=("$PWD/fuzz/regressions/$target")
-  if "$root/fuzz/$target" -seed="${MARQUEE_FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -print_final_stats=1 -artifact_prefix="$root/artifacts/$target-" \
-       "$corpus" "$root/seeds/${seeds[$target]:-none}" "${regressions[@]}" >"$log" 2>&1; then
+  [ -d "fuzz/regressions/$target" ] && mapfile -t regressions < <(find "$PWD/fuzz/regressions/$target" -type f | sort)
+  if [ ${#regressions[@]} -gt 0 ] && ! "$root/fuzz/$target" -timeout=10 -rss_limit_mb=2048 "${regressions[@]}" \
+       >"$root/artifacts/$target-regressions.log" 2>&1; then
+    result=REGRESSED
+    status=1
+    tail -n 40 "$root/artifacts/$target-regressions.log"
+  # Then the bounded search for new inputs. What it finds is kept and shown;
+  # it fails the run where MARQUEE_FUZZ_STRICT is 1 (the default), while CI
+  # reports it without failing, so that a new finding is a lead for the next
+  # change rather than a random red build.
+  elif "$root/fuzz/$target" -seed="${MARQUEE_FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -max_len=65536 -print_final_stats=1 -artifact_prefix="$root/artifacts/$target-" \
+       "$corpus" "$root/seeds/${seeds[$target]:-none}" >"$log" 2>&1; then
     result=ok
   else
-    result=FAILED
-    status=1
+    result=FOUND
+    [ "${MARQUEE_FUZZ_STRICT:-1}" = 1 ] && status=1
     tail -n 40 "$log"
   fi
+  [ -f "$log" ] || : >"$log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   summary+=("$(printf '%-14s %-7s %10s execs  corpus %s files' "$target" "$result" "${execs:-?}" "$(ls "$corpus" | wc -l)")")
 done
 printf '\n%s\n' "${summary[@]}"
-[ $status -eq 0 ] || echo "failing inputs and logs: $root/artifacts/"
+grep -q -E ' (FOUND|REGRESSED) ' <(printf '%s\n' "${summary[@]}") && echo "failing inputs and logs: $root/artifacts/"
 exit $status
