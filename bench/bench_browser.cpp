@@ -6,7 +6,7 @@
 #include "platform/PathRules.h"
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QApplication>
 #include <QDir>

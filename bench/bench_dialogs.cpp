@@ -3,7 +3,7 @@
 // the preview of a metafile against that of a BMP of the same size.
 #include "dialogs/FormDir.h"
 #include "platform/PictureLoader.h"
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 #include <QApplication>
 #include <QDir>

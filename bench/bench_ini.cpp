@@ -2,8 +2,8 @@
 // A read of one key from the unchanged (cached) file is compared with a read
 // that parses the file in full; then one key written, the eight option reads
 // that showing a game needs, and the first-run batch of 40,000 sections.
-#include "startup/IniCache.h"
-#include "startup/IniFile.h"
+#include "settings/IniCache.h"
+#include "settings/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

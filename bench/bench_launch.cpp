@@ -239,7 +239,7 @@ void BM_CpuDuringTenSecondRun(benchmark::State& state)
         shared.PathZipRom + "TINY.zip", 1, [](int) { return QStringLiteral("TINY.ROM"); },
         [](int) { return QByteArray("ROM!"); });
 
-    GameLauncher launcher(shared, nullptr);
+    GameLauncher launcher(shared, LaunchPrompts{});
     double cpuWhileWaiting = 0;
     double startedAt = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] { startedAt = processCpuMilliseconds(); });
@@ -251,7 +251,7 @@ void BM_CpuDuringTenSecondRun(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const double before = processCpuMilliseconds();
-        launcher.Button_Run_Click(request);
+        launcher.startGame(request);
         total = processCpuMilliseconds() - before;
     }
     state.counters["cpu_ms_whole_start"] = total;

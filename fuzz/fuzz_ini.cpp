@@ -7,8 +7,8 @@
 //  - the serialized output, parsed again, gives the same values (round trip);
 //  - the file operations agree with the document.
 #include "FuzzScratch.h"
-#include "startup/IniDocument.h"
-#include "startup/IniFile.h"
+#include "settings/IniDocument.h"
+#include "settings/IniFile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -34,7 +34,7 @@ const QColor kListText(0, 0, 255);
 Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , state_(state)
-    , launcher_(std::make_unique<GameLauncher>(state, this))
+    , launcher_(std::make_unique<GameLauncher>(state, messageBoxPrompts()))
 {
     setObjectName(QStringLiteral("Form_Main"));
     setWindowTitle(kCaption);
@@ -46,6 +46,16 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     buildControls();
     qApp->installEventFilter(this);
     Form_Load();
+}
+
+LaunchPrompts Form_Main::messageBoxPrompts()
+{
+    return {
+        [this](const QString& text) {
+            Modulo2::showMessage(this, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
+        },
+        [this](const QString& question) { return Modulo2::askYesNo(this, Modulo2::kWarningTitle, question); },
+    };
 }
 
 Form_Main::~Form_Main()
@@ -313,7 +323,7 @@ void Form_Main::Button_Run_Click()
         request.listArchive = fileRoms_.at(request.selectedIndex);
     request.folderGame = folderGameName();
     request.options = options_->values();
-    launcher_->Button_Run_Click(request);
+    launcher_->startGame(request);
 }
 
 void Form_Main::Button_Image_Click()

@@ -18,7 +18,8 @@
 // window live until the emulator's process ends, and deletes the extracted
 // files again.
 
-#include "startup/Modulo1.h"
+#include "launch/LaunchPrompts.h"
+#include "settings/Modulo1.h"
 
 #include <QDialog>
 #include <QImage>
@@ -75,6 +76,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The start flow's warnings and questions, shown as this window's boxes.
+    LaunchPrompts messageBoxPrompts();
     void buildControls();
 
     Modulo1::State& state_;

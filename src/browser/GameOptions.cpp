@@ -2,7 +2,7 @@
 
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <array>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 // Reading and saving a game's options in the settings file.
 
-#include "browser/OptionValues.h"
+#include "settings/OptionValues.h"
 
 #include <QString>
 #include <QStringList>

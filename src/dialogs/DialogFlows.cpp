@@ -4,7 +4,7 @@
 #include "dialogs/FormSetup.h"
 #include "dialogs/ScreenshotRename.h"
 #include "platform/MessageBox.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
 namespace Modulo1 {
 

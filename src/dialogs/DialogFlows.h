@@ -2,7 +2,7 @@
 // What the main window's CHANGE DIRECTORY and SELECT IMAGE buttons do around
 // their dialogs.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // DirCaption, FilePattern and DirMode before it creates the dialog; every
 // showing uses a fresh dialog.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 #include <QDialog>
 #include <QString>

@@ -5,7 +5,7 @@
 // saves nothing; its openers do. Every showing uses a fresh dialog, so CANCEL
 // disabled by one opener is enabled again for the next.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 #include <QDialog>
 

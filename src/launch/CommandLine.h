@@ -3,7 +3,7 @@
 // controls, the line "Rage.exe <game> <switches>", and the way a line is cut
 // into arguments where the operating system takes an argument list.
 
-#include "browser/OptionValues.h"
+#include "settings/OptionValues.h"
 
 #include <QString>
 #include <QStringList>

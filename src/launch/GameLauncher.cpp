@@ -6,16 +6,13 @@
 #include "launch/StagingManifest.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
-#include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
-#include <QWidget>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -52,7 +49,9 @@ void configureProcess(QProcess& process, const EmulatorStart& start, [[maybe_unu
 
 } // namespace
 
-GameLauncher::GameLauncher(Modulo1::State& state, QWidget* window) : state_(state), window_(window) {}
+GameLauncher::GameLauncher(Modulo1::State& state, LaunchPrompts prompts) : state_(state), prompts_(std::move(prompts))
+{
+}
 
 GameLauncher::~GameLauncher() = default;
 
@@ -69,17 +68,18 @@ bool GameLauncher::canExit()
         QStringLiteral("The emulator is still running %1.\n\nClose MARQUEE now? The emulator keeps running, and "
                        "the game's extracted files are removed as soon as it ends.")
             .arg(waitingGame_);
-    const bool leave = Modulo2::askYesNo(window_, Modulo2::kWarningTitle, question);
+    const bool leave = prompts_.ask && prompts_.ask(question);
     leaveRequested_ = leaveRequested_ || leave;
     return leave;
 }
 
 void GameLauncher::warn(const QString& text)
 {
-    Modulo2::showMessage(window_, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
+    if (prompts_.warn)
+        prompts_.warn(text);
 }
 
-void GameLauncher::Button_Run_Click(const LaunchRequest& request)
+void GameLauncher::startGame(const LaunchRequest& request)
 {
     if (request.selectedIndex < 0 && request.romMode != 1) {
         warn(QStringLiteral("Select the game from the list"));

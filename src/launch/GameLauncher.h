@@ -11,16 +11,15 @@
 // still follows the emulator's end. If the program is killed meanwhile, the
 // staging record lets the next start clean up (recoverInterruptedStaging).
 
-#include "browser/OptionValues.h"
+#include "settings/OptionValues.h"
 #include "launch/EmulatorStart.h"
-#include "startup/Modulo1.h"
+#include "launch/LaunchPrompts.h"
+#include "settings/Modulo1.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-
-class QWidget;
 class StagingManifest;
 
 struct LaunchRequest
@@ -37,11 +36,11 @@ class GameLauncher : public QObject
 {
     Q_OBJECT
 public:
-    GameLauncher(Modulo1::State& state, QWidget* window);
+    GameLauncher(Modulo1::State& state, LaunchPrompts prompts);
     ~GameLauncher() override;
 
     // The start operation behind PLAY, a double click and Enter.
-    void Button_Run_Click(const LaunchRequest& request);
+    void startGame(const LaunchRequest& request);
 
     // True while an archive-mode start waits for its emulator.
     bool isWaiting() const;
@@ -72,7 +71,7 @@ private:
     void warn(const QString& text);
 
     Modulo1::State& state_;
-    QWidget* window_;
+    LaunchPrompts prompts_;
     bool waiting_ = false;
     bool leaveRequested_ = false;
     QString waitingGame_;

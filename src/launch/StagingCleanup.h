@@ -3,7 +3,7 @@
 // that the staging record lists, the listing file and the record itself.
 
 #include "launch/StagingManifest.h"
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,13 +32,5 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record);
 // staging started is still running, nothing is touched and false is returned;
 // otherwise true.
 bool recoverInterruptedStaging(const Modulo1::State& state);
-
-// True while a process of that identifier runs.
-bool processIsRunning(qint64 processId);
-
-// When and in which boot the process started ("" where that cannot be told),
-// so that a later start can tell the recorded emulator from an unrelated
-// process that was given the same identifier after a reboot.
-QString processStartMark(qint64 processId);
 
 } // namespace Modulo1

@@ -1,7 +1,7 @@
 #include "launch/StagingManifest.h"
 
-#include "launch/StagingCleanup.h"
 #include "platform/FileNameResolver.h"
+#include "platform/ProcessProbe.h"
 
 #include <QUrl>
 
@@ -107,7 +107,7 @@ bool StagingManifest::setProcessId(qint64 processId)
 {
     if (!appendLine("process", QString::number(processId)))
         return false;
-    const QString mark = Modulo1::processStartMark(processId);
+    const QString mark = Modulo2::processStartMark(processId);
     return mark.isEmpty() || appendLine("started", mark);
 }
 

@@ -14,7 +14,7 @@
 //   process <id>                    (the emulator's process identifier)
 //   started <mark>                  (processStartMark of that process)
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 #include <QFile>
 #include <QString>

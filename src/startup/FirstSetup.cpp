@@ -3,7 +3,7 @@
 #include "dialogs/FormSetup.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
 namespace Modulo1 {
 

@@ -1,7 +1,7 @@
 #pragma once
 // First-run setup and the start-up folder check, both through FormSetup.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 namespace Modulo1 {
 

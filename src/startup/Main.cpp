@@ -4,7 +4,7 @@
 #include "launch/StagingCleanup.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
 namespace Modulo1 {
 

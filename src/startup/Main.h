@@ -3,7 +3,7 @@
 // when the settings file is missing, reads and checks the three folders and
 // shows the main window until it is closed.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 
 namespace Modulo1 {
 

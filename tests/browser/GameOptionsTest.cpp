@@ -2,7 +2,7 @@
 // screenshot lookup, on real settings files and folders.
 #include "browser/GameOptions.h"
 #include "platform/FileNameResolver.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 #include "support/GameFolders.h"
 #include "support/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include "dialogs/FormDir.h"
 #include "dialogs/FormSetup.h"
 #include "platform/FolderList.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "platform/FolderList.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 #include "startup/Main.h"
 #include "support/TempFolder.h"
 

@@ -13,8 +13,9 @@
 //       past it fail, SIGXFSZ ignored). Prints "started <pid>" when the
 //       emulator runs, "message <text>" for each warning box, "done" at the end.
 #include "launch/GameLauncher.h"
+#include "support/MessageBoxPrompts.h"
 #include "platform/MessageBox.h"
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -74,13 +75,13 @@ int launch(const QStringList& args)
         say("message " + QString(message.text).replace('\n', ' '));
     });
     QWidget window;
-    GameLauncher launcher(state, &window);
+    GameLauncher launcher(state, messageBoxPrompts());
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [](qint64 pid) { say("started " + QString::number(pid)); });
     LaunchRequest request;
     request.romMode = 0;
     request.selectedIndex = 0;
     request.listGame = args[3];
-    launcher.Button_Run_Click(request);
+    launcher.startGame(request);
     say("done");
     Modulo2::setMessageHook({});
     return 0;

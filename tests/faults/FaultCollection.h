@@ -3,7 +3,7 @@
 // folders in a temporary folder, the stand-in emulator as "Rage.exe", the
 // staging folder "GAME" with a file of the user's, and the archive GAME.zip.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 #include "support/TempFolder.h"
 
 #include <QByteArray>

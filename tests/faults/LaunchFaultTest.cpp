@@ -10,6 +10,8 @@
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessProbe.h"
+#include "support/MessageBoxPrompts.h"
 
 #include <QFile>
 #include <QTimer>
@@ -77,7 +79,7 @@ void releaseEmulator(const FaultCollection& c, qint64 pid)
     release.open(QIODevice::WriteOnly);
     release.close();
     if (pid > 0) {
-        EXPECT_TRUE(waitUntil([pid] { return !Modulo1::processIsRunning(pid); })) << "the emulator did not end";
+        EXPECT_TRUE(waitUntil([pid] { return !Modulo2::processIsRunning(pid); })) << "the emulator did not end";
     }
 }
 
@@ -107,7 +109,7 @@ TEST(LaunchKilled, NextStartCleansUpAfterTheProgramWasKilledAtAnyMoment)
 
         // An emulator the killed program started still runs: its files stay.
         const qint64 pid = recordedEmulator(c);
-        if (pid > 0 && Modulo1::processIsRunning(pid)) {
+        if (pid > 0 && Modulo2::processIsRunning(pid)) {
             const QStringList running = c.stagingTree();
             EXPECT_FALSE(Modulo1::recoverInterruptedStaging(c.state));
             EXPECT_EQ(c.stagingTree(), running) << "files were removed under a running emulator";
@@ -245,7 +247,7 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
         return true;
     });
     QWidget window;
-    GameLauncher launcher(c.state, &window);
+    GameLauncher launcher(c.state, messageBoxPrompts());
     bool cleaned = false;
     QObject::connect(&launcher, &GameLauncher::stagingCleaned, [&] { cleaned = true; });
 
@@ -277,7 +279,7 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     request.romMode = 0;
     request.selectedIndex = 0;
     request.listGame = "GAME";
-    launcher.Button_Run_Click(request);
+    launcher.startGame(request);
     strike.stop();
     releaseEmulator(c, 0);
 

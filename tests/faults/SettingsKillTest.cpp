@@ -1,8 +1,8 @@
 // The program killed with SIGKILL at random moments while it rewrites its
 // settings file: the file must always be a whole old or a whole new one.
 #include "FaultProcess.h"
-#include "startup/IniDocument.h"
-#include "startup/IniFile.h"
+#include "settings/IniDocument.h"
+#include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

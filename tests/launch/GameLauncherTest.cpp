@@ -8,6 +8,8 @@
 #include "launch/StagingManifest.h"
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessProbe.h"
+#include "support/MessageBoxPrompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,7 +97,7 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
     g.control({{"MARQUEE_STANDIN_WRITE", "PUZZLE/hiscore.dat"}, {"MARQUEE_STANDIN_EXIT_CODE", "259"}});
     g.root.write("emu/PUZZLE/user.cfg", "mine");
     MessageRecorder messages;
-    GameLauncher launcher(g.state, nullptr);
+    GameLauncher launcher(g.state, messageBoxPrompts());
     QStringList stagingDuringRun;
     QByteArray listingDuringRun;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
@@ -104,7 +106,7 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
         listingDuringRun = g.root.read("emu/Tmp.txt");
     });
 
-    launcher.Button_Run_Click(g.request());
+    launcher.startGame(g.request());
 
     EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
     EXPECT_FALSE(launcher.isWaiting());
@@ -132,10 +134,10 @@ TEST(GameLauncher, ArchiveModeWithNoSelectionWarnsAndTouchesNothing)
 {
     Game g;
     MessageRecorder messages;
-    GameLauncher launcher(g.state, nullptr);
+    GameLauncher launcher(g.state, messageBoxPrompts());
     LaunchRequest r = g.request();
     r.selectedIndex = -1;
-    launcher.Button_Run_Click(r);
+    launcher.startGame(r);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Select the game from the list");
     EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
@@ -159,11 +161,11 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
         Game g;
         g.control({{"MARQUEE_STANDIN_SLEEP_MS", "300"}});
         MessageRecorder messages;
-        GameLauncher launcher(g.state, nullptr);
+        GameLauncher launcher(g.state, messageBoxPrompts());
         LaunchRequest r = g.request(1);
         r.selectedIndex = -1; // the guard passes in folder mode
         r.folderGame = c.folderGame;
-        launcher.Button_Run_Click(r);
+        launcher.startGame(r);
         EXPECT_FALSE(launcher.isWaiting());
         EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
@@ -180,8 +182,8 @@ TEST(GameLauncher, FolderModeWithoutAStartableEmulatorSaysSo)
 {
     Game g(false);
     MessageRecorder messages;
-    GameLauncher launcher(g.state, nullptr);
-    launcher.Button_Run_Click(g.request(1));
+    GameLauncher launcher(g.state, messageBoxPrompts());
+    launcher.startGame(g.request(1));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
     EXPECT_TRUE(messages.shown[0].text.contains("was not found")) << messages.shown[0].text.toStdString();
@@ -227,8 +229,8 @@ TEST(GameLauncher, EachFailingStepSaysWhatFailedAndLeavesNothing)
         c.breakIt(g);
         FileNameResolver::shared().clear();
         MessageRecorder messages;
-        GameLauncher launcher(g.state, nullptr);
-        launcher.Button_Run_Click(g.request());
+        GameLauncher launcher(g.state, messageBoxPrompts());
+        launcher.startGame(g.request());
         qputenv("PATH", path);
         ASSERT_EQ(messages.shown.size(), 1u) << c.what << ": " << messages.texts().toStdString();
         EXPECT_EQ(messages.shown[0].title, "!!WARNING!!") << c.what;
@@ -248,8 +250,8 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     makeArchive(g.roms("Puzzle.zip"), {{"../escape.rom", "x"}, {"PUZZLE.ROM", "rom"}});
     g.archiveBytes = g.root.read("roms/Puzzle.zip");
     MessageRecorder messages;
-    GameLauncher launcher(g.state, nullptr);
-    launcher.Button_Run_Click(g.request());
+    GameLauncher launcher(g.state, messageBoxPrompts());
+    launcher.startGame(g.request());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains("../escape.rom")) << messages.shown[0].text.toStdString();
     EXPECT_TRUE(g.report().entries.contains("PUZZLE/PUZZLE.ROM"));
@@ -263,16 +265,16 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     const QString release = g.root.path() + "release";
     g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
     MessageRecorder messages;
-    GameLauncher launcher(g.state, nullptr);
+    GameLauncher launcher(g.state, messageBoxPrompts());
     int starts = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
         ++starts;
         // The nested wait delivers events: start again from inside it.
-        launcher.Button_Run_Click(g.request());
-        launcher.Button_Run_Click(g.request(1));
+        launcher.startGame(g.request());
+        launcher.startGame(g.request(1));
         g.root.write("release", "");
     });
-    launcher.Button_Run_Click(g.request());
+    launcher.startGame(g.request());
     EXPECT_EQ(starts, 1);
     ASSERT_EQ(messages.shown.size(), 2u) << messages.texts().toStdString();
     EXPECT_TRUE(messages.shown[0].text.contains("still running PUZZLE"));
@@ -393,11 +395,11 @@ TEST(KilledWait, Child)
     state.AppDir = root + "app/";
     state.PathEmu = root + "emu/";
     state.PathZipRom = root + "roms/";
-    GameLauncher launcher(state, nullptr);
+    GameLauncher launcher(state, messageBoxPrompts());
     LaunchRequest r;
     r.selectedIndex = 0;
     r.listGame = "PUZZLE";
-    launcher.Button_Run_Click(r); // waits until the parent kills this process
+    launcher.startGame(r); // waits until the parent kills this process
 }
 
 TEST(KilledWait, TheNextStartRemovesWhatTheKilledProgramStaged)
@@ -436,7 +438,7 @@ TEST(KilledWait, TheNextStartRemovesWhatTheKilledProgramStaged)
     EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
 
     g.root.write("release", "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Modulo1::processIsRunning(emulatorPid); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(emulatorPid); }, 30000));
     EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.state));
     waitpid(static_cast<pid_t>(emulatorPid), nullptr, 0);
     prctl(PR_SET_CHILD_SUBREAPER, 0);

@@ -3,7 +3,7 @@
 // collection (program, emulator, archives folders) whose "Rage.exe" is the
 // stand-in emulator.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 #include "support/TempFolder.h"
 
 #include <QByteArray>

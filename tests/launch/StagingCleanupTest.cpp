@@ -5,6 +5,7 @@
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "launch/UnZip.h"
+#include "platform/ProcessProbe.h"
 
 #include <QDir>
 #include <QCoreApplication>
@@ -134,9 +135,9 @@ TEST(RecoverInterruptedStaging, AnUnrelatedProcessWithTheRecordedIdentifierDoesN
     // After a reboot the recorded identifier may belong to another program:
     // this test's own process stands in for it.
     const qint64 alive = QCoreApplication::applicationPid();
-    const QString mark = Modulo1::processStartMark(alive);
+    const QString mark = Modulo2::processStartMark(alive);
     ASSERT_FALSE(mark.isEmpty());
-    EXPECT_EQ(Modulo1::processStartMark(alive), mark);
+    EXPECT_EQ(Modulo2::processStartMark(alive), mark);
 
     {
         LeftStaging s{{"A.ROM", "a"}};

@@ -3,7 +3,7 @@
 // archives and a screenshots folder, in a temporary folder, with the shared
 // state pointing at them.
 
-#include "startup/Modulo1.h"
+#include "settings/Modulo1.h"
 #include "support/TempFolder.h"
 
 #include <QByteArray>

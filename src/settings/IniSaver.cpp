@@ -1,4 +1,4 @@
-#include "startup/IniSaver.h"
+#include "settings/IniSaver.h"
 
 #include <QSaveFile>
 

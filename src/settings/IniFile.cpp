@@ -1,8 +1,8 @@
-#include "startup/IniFile.h"
+#include "settings/IniFile.h"
 
-#include "startup/IniCache.h"
-#include "startup/IniDocument.h"
-#include "startup/IniSaver.h"
+#include "settings/IniCache.h"
+#include "settings/IniDocument.h"
+#include "settings/IniSaver.h"
 
 #include <QStringEncoder>
 

@@ -1,4 +1,4 @@
-#include "startup/IniCache.h"
+#include "settings/IniCache.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // when it was parsed, so an edit made by another program is seen at the next
 // read while an unchanged file is never parsed twice.
 
-#include "startup/IniDocument.h"
+#include "settings/IniDocument.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 // programs, writes that fail, the batch form, the initial file and input
 // that is no settings file at all.
 
-#include "startup/IniCache.h"
-#include "startup/IniFile.h"
-#include "startup/IniSaver.h"
+#include "settings/IniCache.h"
+#include "settings/IniFile.h"
+#include "settings/IniSaver.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

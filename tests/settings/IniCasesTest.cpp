@@ -1,8 +1,8 @@
 // The settings operations as a table: the file before, one operation, the
 // value read back afterwards and the exact bytes of the file afterwards.
 
-#include "startup/IniCache.h"
-#include "startup/IniFile.h"
+#include "settings/IniCache.h"
+#include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
 #include <QFile>

@@ -1,0 +1,18 @@
+#pragma once
+// What the operating system can tell about another process by its identifier:
+// whether it still runs, and a mark of when it started, so that a recorded
+// identifier can be told from an unrelated process that was given the same
+// number later. The one place that knows /proc, kill() and process handles.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace Modulo2 {
+
+// True while a process of that identifier runs (a zombie counts as ended).
+bool processIsRunning(qint64 processId);
+
+// When and in which boot the process started ("" where that cannot be told).
+QString processStartMark(qint64 processId);
+
+} // namespace Modulo2
