@@ -62,7 +62,6 @@ public:
     void discard();
 
     QString path() const { return file_.fileName(); }
-    bool isOpen() const { return file_.isOpen(); }
     QString errorString() const { return file_.errorString(); }
 
 private:

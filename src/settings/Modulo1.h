@@ -1,7 +1,16 @@
 #pragma once
-// The program's shared state: every value that the windows and procedures
-// hand to each other. Main owns one instance and passes it to the windows,
-// so that a test can build its own.
+// The program keeps two modules by name. Modulo1 is the program's own shared
+// part: the procedures that several windows call (reading and writing the
+// settings, the first-run setup and folder check, the launch, the dialog
+// flows) and the variables that the windows hand to each other, gathered here
+// in one State. Modulo2 declares what the program takes from outside itself:
+// the platform's functions for files, drives, processes, pictures and message
+// boxes, each behind a small function of platform/. A helper that is neither
+// a shared procedure nor an outside function belongs in neither module.
+//
+// The shared state: every value that the windows and procedures hand to each
+// other. Main owns one instance and passes it to the windows, so that a test
+// can build its own.
 
 #include "platform/FileNameResolver.h"
 
