@@ -7,6 +7,7 @@
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
+#include "settings/SharedTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,8 +82,8 @@ void GameLauncher::warn(const QString& text)
 
 void GameLauncher::startGame(const LaunchRequest& request)
 {
-    if (request.selectedIndex < 0 && request.romMode != 1) {
-        warn(QStringLiteral("Select the game from the list"));
+    if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
+        warn(SharedTexts::kSelectTheGame);
         return;
     }
     // The nested wait still delivers clicks: one start is waited for at a time.
@@ -92,7 +93,7 @@ void GameLauncher::startGame(const LaunchRequest& request)
         return;
     }
     const QString switches = Modulo1::BuildOptions(request.options);
-    if (request.romMode != 0)
+    if (request.romMode != Modulo1::kArchiveMode)
         startFolderMode(request, switches);
     else
         startArchiveMode(request, switches);
