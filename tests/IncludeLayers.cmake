@@ -1,6 +1,7 @@
-# Checks that every include of the program's sources points to its own folder
-# or to a lower one: app, startup, browser, then launch and dialogs (which do
-# not include each other), settings, platform.
+# Checks the includes of the program's sources: every include points to its
+# own folder or to a lower one (app, startup, browser, then launch and dialogs,
+# which do not include each other, settings, platform), and no file pair
+# reaches itself through its includes (a.cpp includes b.h, b.cpp includes a.h).
 #   cmake -DSOURCE_DIR=<the src folder> -P IncludeLayers.cmake
 cmake_minimum_required(VERSION 3.21)
 set(layers app startup browser launch dialogs settings platform)
@@ -14,14 +15,24 @@ set(floor_platform 1)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(faults "")
+set(modules "")
 foreach(source IN LISTS sources)
   string(REGEX MATCH "^[^/]+" folder "${source}")
   if(NOT folder IN_LIST layers)
     continue()
   endif()
+  # A file pair ("launch/UnZip" for UnZip.h and UnZip.cpp) is one node.
+  string(REGEX REPLACE "\\.[^./]+$" "" module "${source}")
+  list(APPEND modules "${module}")
+  string(MAKE_C_IDENTIFIER "${module}" node)
   file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/.*" "\\1" target "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    string(REGEX MATCH "^[^/]+" target "${included}")
+    string(REGEX REPLACE "\\.[^./]+$" "" includedModule "${included}")
+    if(NOT includedModule STREQUAL module)
+      list(APPEND edges_${node} "${includedModule}")
+    endif()
     if(target STREQUAL folder OR NOT target IN_LIST layers)
       continue()
     endif()
@@ -30,6 +41,28 @@ foreach(source IN LISTS sources)
     endif()
   endforeach()
 endforeach()
+list(REMOVE_DUPLICATES modules)
+
+# A file pair that reaches itself again through the includes lies on a circle.
+foreach(module IN LISTS modules)
+  string(MAKE_C_IDENTIFIER "${module}" node)
+  set(queue ${edges_${node}})
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue next)
+    if(next STREQUAL module)
+      string(APPEND faults "\n  ${module}: an include circle leads back to it")
+      break()
+    endif()
+    if(next IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${next}")
+    string(MAKE_C_IDENTIFIER "${next}" nextNode)
+    list(APPEND queue ${edges_${nextNode}})
+  endwhile()
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "includes that point up or across the layers:${faults}")
+  message(FATAL_ERROR "includes that point up or across the layers, or run in a circle:${faults}")
 endif()
