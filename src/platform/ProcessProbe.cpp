@@ -65,4 +65,20 @@ QString processStartMark(qint64 processId)
 #endif
 }
 
+ProcessOrigin processOrigin(qint64 processId)
+{
+    ProcessOrigin origin;
+#ifdef Q_OS_LINUX
+    origin.known = true;
+    if (processId <= 0)
+        return origin;
+    const QString base = QStringLiteral("/proc/%1/").arg(processId);
+    origin.executable = QFile::symLinkTarget(base + QStringLiteral("exe"));
+    origin.workingFolder = QFile::symLinkTarget(base + QStringLiteral("cwd"));
+#else
+    Q_UNUSED(processId);
+#endif
+    return origin;
+}
+
 } // namespace Modulo2
