@@ -142,7 +142,13 @@ Recovery recoverStaging(const Modulo1::State& state)
     }
     const std::optional<StagingManifest::Contents> record =
         StagingManifest::parse(file.readAll(StagingManifest::kMaxRecordSize));
-    if (record && recordBelongsTo(*record, state.PathEmu)) {
+    if (record && !recordBelongsTo(*record, state.PathEmu)) {
+        // Nothing of it is acted on here; it stays for a start whose
+        // emulator folder it names (a start-up from another working folder
+        // with a relative folder), until the next staging replaces it.
+        return Recovery::Done;
+    }
+    if (record) {
         if (isRecordedEmulator(*record, state.PathEmu))
             return Recovery::EmulatorRunning;
         DeleteExtractedFiles(*record);

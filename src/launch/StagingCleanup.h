@@ -49,7 +49,8 @@ enum class Recovery {
 // Start-up and each archive-mode start: when a record of an earlier staging
 // is left (the program was killed while it waited), cleans that staging up
 // and removes the record. A record that another instance holds, or whose
-// emulator still runs, is left alone. A running process of the recorded
+// emulator still runs, is left alone; so is one that does not belong to
+// this emulator folder (recordBelongsTo), which is never acted on. A running process of the recorded
 // identifier counts as that emulator only when its start mark matches, or,
 // where no mark was recorded, when it runs the recorded program or works in
 // the emulator folder.
