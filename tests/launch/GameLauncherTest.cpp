@@ -2,6 +2,7 @@
 // on disk, folder mode, each failing step, a second start and EXIT during the
 // wait, a restart after a killed wait, and the three ways Form_Main starts.
 #include "LaunchFixtures.h"
+#include "LaunchGame.h"
 #include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
@@ -29,58 +30,6 @@
 #endif
 
 namespace {
-
-// Records message boxes for the length of a test.
-struct MessageRecorder
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-    QString texts() const
-    {
-        QStringList all;
-        for (const auto& m : shown)
-            all << m.text;
-        return all.join(" | ");
-    }
-};
-
-struct Game : Collection
-{
-    QString staging;
-    QByteArray archiveBytes;
-
-    explicit Game(bool withEmulator = true) : Collection(withEmulator)
-    {
-        staging = root.makeFolder("emu/PUZZLE");
-        makeArchive(roms("Puzzle.zip"), {{"PUZZLE.ROM", "rom"}, {"sub/B.ROM", "b"}});
-        archiveBytes = root.read("roms/Puzzle.zip");
-        FileNameResolver::shared().clear();
-    }
-
-    LaunchRequest request(std::int16_t mode = 0) const
-    {
-        LaunchRequest r;
-        r.romMode = mode;
-        r.selectedIndex = 0;
-        r.listGame = "PUZZLE";
-        r.folderGame = "Folder Game";
-        r.options.VideoMode = 1;
-        r.options.FM = 1;
-        return r;
-    }
-
-    // Nothing of the staging is left, and the user's archive is untouched.
-    void expectClean(const char* what) const
-    {
-        EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
-        EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
-        EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
-    }
-};
 
 QString withoutSeparator(QString folder)
 {
