@@ -15,7 +15,6 @@
 #include <system_error>
 #else
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,21 +71,6 @@ private:
     int fd_;
 };
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-FileIdentity identityOf(const struct stat& status)
-{
-    FileIdentity id;
-    id.device = quint64(status.st_dev);
-    id.inode = quint64(status.st_ino);
-    id.size = qint64(status.st_size);
-    id.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    return id;
-}
-
 int openSubfolder(int parent, const QByteArray& name)
 {
     return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -136,7 +120,7 @@ bool FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset, 
             continue;
         if (written <= 0) {
             if (error)
-                *error = systemError(written < 0 ? errno : ENOSPC);
+                *error = qt_error_string(written < 0 ? errno : ENOSPC);
             return false;
         }
         bytes += written;
@@ -153,7 +137,7 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
     // A file that ends in a hole still gets its full length.
     if (::fstat(fd, &status) == 0 && fullSize > qint64(status.st_size) && ::ftruncate(fd, off_t(fullSize)) != 0) {
         if (error)
-            *error = systemError(errno);
+            *error = qt_error_string(errno);
         return false;
     }
     if (modifiedSeconds >= 0) {
@@ -164,19 +148,14 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
     const int closeError = ::close(handle_->fd.release()) == 0 ? 0 : errno;
     if (!known || closeError != 0) {
         if (error)
-            *error = systemError(known ? closeError : errno);
+            *error = qt_error_string(known ? closeError : errno);
         return false;
     }
-    identity_ = identityOf(status);
+    identity_ = FileIdentity::fromStat(status);
     if (identity)
         *identity = identity_;
     return true;
 }
-
-FolderHandle::FolderHandle() = default;
-FolderHandle::~FolderHandle() = default;
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept = default;
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept = default;
 
 bool FolderHandle::open(const QString& folder, QString* error)
 {
@@ -188,7 +167,7 @@ bool FolderHandle::open(const QString& folder, QString* error)
     if (fd.get() < 0) {
         if (error)
             *error = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a link or not a folder")
-                                                         : systemError(errno);
+                                                         : qt_error_string(errno);
         return false;
     }
     handle_ = std::make_unique<Handle>();
@@ -200,12 +179,6 @@ bool FolderHandle::open(const QString& folder, QString* error)
 bool FolderHandle::isOpen() const
 {
     return handle_ && handle_->fd.get() >= 0;
-}
-
-void FolderHandle::close()
-{
-    handle_.reset();
-    path_.clear();
 }
 
 FolderHandle::Kind FolderHandle::kind(const QString& relative) const
@@ -237,7 +210,7 @@ FileIdentity FolderHandle::identity(const QString& relative) const
     struct stat status {};
     if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
-    return identityOf(status);
+    return FileIdentity::fromStat(status);
 }
 
 FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
@@ -258,12 +231,12 @@ FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const Befo
                 return Made::Failed;
             if (::mkdirat(current.get(), name.constData(), 0777) != 0) {
                 if (error)
-                    *error = systemError(errno);
+                    *error = qt_error_string(errno);
                 return Made::Failed;
             }
             struct stat status {};
             if (::fstatat(current.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
-                || !after(done, identityOf(status)))
+                || !after(done, FileIdentity::fromStat(status)))
                 return Made::Failed;
             made = Made::Created;
             next.reset(openSubfolder(current.get(), name));
@@ -272,7 +245,7 @@ FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const Befo
             if (errno == ENOTDIR || errno == ELOOP)
                 return Made::Blocked;
             if (error)
-                *error = systemError(errno);
+                *error = qt_error_string(errno);
             return Made::Failed;
         }
         current = std::move(next);
@@ -291,7 +264,7 @@ FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int perm
     const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
     if (parent.get() < 0) {
         if (error)
-            *error = systemError(errno);
+            *error = qt_error_string(errno);
         return file;
     }
     ScopedFd fd(::openat(parent.get(), leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -299,12 +272,12 @@ FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int perm
     if (fd.get() < 0) {
         *exists = errno == EEXIST;
         if (error)
-            *error = systemError(errno);
+            *error = qt_error_string(errno);
         return file;
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0) {
-        file.identity_ = identityOf(status);
+        file.identity_ = FileIdentity::fromStat(status);
         file.identity_.size = -1; // still being written
     }
     file.handle_ = std::make_unique<NewFile::Handle>();
@@ -321,7 +294,7 @@ bool FolderHandle::removeFile(const QString& relative, const FileIdentity& writt
     struct stat status {};
     if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    const bool ours = written.isSet() ? identityOf(status).unchangedSince(written)
+    const bool ours = written.isSet() ? FileIdentity::fromStat(status).unchangedSince(written)
                                       : S_ISREG(status.st_mode) && status.st_size == 0;
     if (!ours || S_ISDIR(status.st_mode))
         return false;
@@ -338,7 +311,7 @@ bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& mad
     if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISDIR(status.st_mode))
         return false;
-    if (made.isSet() && !identityOf(status).sameFile(made))
+    if (made.isSet() && !FileIdentity::fromStat(status).sameFile(made))
         return false;
     return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
 }
@@ -425,11 +398,6 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
     return true;
 }
 
-FolderHandle::FolderHandle() = default;
-FolderHandle::~FolderHandle() = default;
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept = default;
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept = default;
-
 bool FolderHandle::open(const QString& folder, QString* error)
 {
     close();
@@ -451,12 +419,6 @@ bool FolderHandle::open(const QString& folder, QString* error)
 bool FolderHandle::isOpen() const
 {
     return handle_ != nullptr;
-}
-
-void FolderHandle::close()
-{
-    handle_.reset();
-    path_.clear();
 }
 
 FolderHandle::Kind FolderHandle::kind(const QString& relative) const
@@ -553,6 +515,17 @@ bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& mad
 }
 
 #endif
+
+FolderHandle::FolderHandle() = default;
+FolderHandle::~FolderHandle() = default;
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept = default;
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept = default;
+
+void FolderHandle::close()
+{
+    handle_.reset();
+    path_.clear();
+}
 
 FolderHandle::NewFile::~NewFile() = default;
 FolderHandle::NewFile::NewFile(NewFile&& other) noexcept = default;

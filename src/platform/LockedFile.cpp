@@ -2,11 +2,14 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <string>
 #else
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,22 +25,6 @@ struct LockedFile::Handle
     int fd = -1;
 };
 
-namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
-
-LockedFile::LockedFile() = default;
-
-LockedFile::~LockedFile()
-{
-    close();
-}
-
 LockedFile::Outcome LockedFile::open(const QString& path, bool create)
 {
     close();
@@ -50,7 +37,7 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
         const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
         const int fd = ::open(name.constData(), flags, 0600);
         if (fd < 0) {
-            error_ = systemError(errno);
+            error_ = qt_error_string(errno);
             if (errno == ENOENT)
                 return Outcome::Missing;
             if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
@@ -66,7 +53,7 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int cause = errno;
             ::close(fd);
-            error_ = systemError(cause);
+            error_ = qt_error_string(cause);
             return cause == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Failed;
         }
         struct stat named {};
@@ -110,7 +97,7 @@ QByteArray LockedFile::readAll(qint64 limit)
 bool LockedFile::truncate()
 {
     if (!isOpen() || ::ftruncate(handle_->fd, 0) != 0 || ::lseek(handle_->fd, 0, SEEK_SET) != 0) {
-        error_ = systemError(errno);
+        error_ = qt_error_string(errno);
         return false;
     }
     return true;
@@ -128,7 +115,7 @@ bool LockedFile::append(const QByteArray& bytes)
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
-            error_ = systemError(count < 0 ? errno : ENOSPC);
+            error_ = qt_error_string(count < 0 ? errno : ENOSPC);
             return false;
         }
         done += count;
@@ -156,13 +143,6 @@ struct LockedFile::Handle
 {
     HANDLE file = INVALID_HANDLE_VALUE;
 };
-
-LockedFile::LockedFile() = default;
-
-LockedFile::~LockedFile()
-{
-    close();
-}
 
 LockedFile::Outcome LockedFile::open(const QString& path, bool create)
 {
@@ -247,5 +227,12 @@ void LockedFile::close()
 }
 
 #endif
+
+LockedFile::LockedFile() = default;
+
+LockedFile::~LockedFile()
+{
+    close();
+}
 
 } // namespace Modulo2

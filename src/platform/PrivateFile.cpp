@@ -3,9 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,21 +17,6 @@ namespace Modulo2 {
 #ifndef Q_OS_WIN
 
 namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-FileIdentity identityOf(const struct stat& status)
-{
-    FileIdentity id;
-    id.device = quint64(status.st_dev);
-    id.inode = quint64(status.st_ino);
-    id.size = qint64(status.st_size);
-    id.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    return id;
-}
 
 bool fail(QString* error, const QString& text)
 {
@@ -50,13 +36,13 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* wr
             if (S_ISDIR(status.st_mode))
                 return fail(error, QStringLiteral("a folder of that name is in the way"));
             if (::unlink(name.constData()) != 0 && errno != ENOENT)
-                return fail(error, systemError(errno));
+                return fail(error, qt_error_string(errno));
         }
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // planted again meanwhile: remove it once more
-            return fail(error, systemError(errno));
+            return fail(error, qt_error_string(errno));
         }
         qsizetype done = 0;
         while (done < bytes.size()) {
@@ -67,7 +53,7 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* wr
                 const int cause = count < 0 ? errno : ENOSPC;
                 ::close(fd);
                 ::unlink(name.constData());
-                return fail(error, systemError(cause));
+                return fail(error, qt_error_string(cause));
             }
             done += count;
         }
@@ -75,10 +61,10 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* wr
         if (::close(fd) != 0 || !known) {
             const int cause = errno;
             ::unlink(name.constData());
-            return fail(error, systemError(cause));
+            return fail(error, qt_error_string(cause));
         }
         if (written)
-            *written = identityOf(status);
+            *written = FileIdentity::fromStat(status);
         return true;
     }
     return fail(error, QStringLiteral("another program keeps creating it"));
@@ -107,7 +93,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Fil
     ::close(fd);
     bytes.truncate(done);
     if (identity)
-        *identity = identityOf(status);
+        *identity = FileIdentity::fromStat(status);
     return bytes;
 }
 
@@ -117,7 +103,7 @@ bool removeOwnFile(const QString& path, const FileIdentity& written)
     struct stat status {};
     if (::lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
         return false;
-    const bool ours = written.isSet() ? identityOf(status).sameFile(written)
+    const bool ours = written.isSet() ? FileIdentity::fromStat(status).sameFile(written)
                                       : S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
     return ours && ::unlink(name.constData()) == 0;
 }

@@ -31,12 +31,6 @@
 
 namespace {
 
-QString withoutSeparator(QString folder)
-{
-    if (folder.endsWith(QDir::separator()))
-        folder.chop(1);
-    return folder;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -65,3 +66,11 @@ struct Game : Collection
         EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
     }
 };
+
+// The folder without its trailing separator (the name a link takes).
+inline QString withoutSeparator(QString folder)
+{
+    if (folder.endsWith(QDir::separator()))
+        folder.chop(1);
+    return folder;
+}

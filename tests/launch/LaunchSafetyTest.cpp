@@ -21,17 +21,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-QString withoutTrailingSeparator(QString folder)
-{
-    if (folder.endsWith(QDir::separator()))
-        folder.chop(1);
-    return folder;
-}
-
-} // namespace
-
 #ifndef Q_OS_WIN
 TEST(LaunchTraps, AListingNameThatIsALinkPipeOrDeviceIsReplacedNeverWrittenThroughOrWaitedOn)
 {
@@ -83,7 +72,7 @@ TEST(LaunchTraps, AStagingFolderThatIsALinkReceivesNothing)
     Game g;
     const QString elsewhere = g.root.makeFolder("elsewhere");
     ASSERT_TRUE(QDir().rmdir(g.staging));
-    ASSERT_TRUE(QFile::link(elsewhere, withoutTrailingSeparator(g.staging)));
+    ASSERT_TRUE(QFile::link(elsewhere, withoutSeparator(g.staging)));
     MessageRecorder messages;
     GameLauncher launcher(g.state, messageBoxPrompts());
     launcher.startGame(g.request());
@@ -104,8 +93,8 @@ TEST(LaunchTraps, AStagingFolderSwappedForALinkDuringTheGameIsCleanedWhereItWasS
     MessageRecorder messages;
     GameLauncher launcher(g.state, messageBoxPrompts());
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
-        ASSERT_TRUE(QDir().rename(withoutTrailingSeparator(g.staging), moved));
-        ASSERT_TRUE(QFile::link(g.root.path() + "precious", withoutTrailingSeparator(g.staging)));
+        ASSERT_TRUE(QDir().rename(withoutSeparator(g.staging), moved));
+        ASSERT_TRUE(QFile::link(g.root.path() + "precious", withoutSeparator(g.staging)));
     });
     launcher.startGame(g.request());
 
@@ -141,7 +130,7 @@ TEST(LaunchTraps, AProgramFolderThatCannotHoldTheRecordIsExplainedInPlainWords)
         ASSERT_EQ(messages.shown.size(), 1u) << c.what;
         const QString text = messages.shown.front().text;
         EXPECT_TRUE(text.startsWith("The game was not started.")) << text.toStdString();
-        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(withoutTrailingSeparator(g.state.AppDir))))
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(withoutSeparator(g.state.AppDir))))
             << text.toStdString();
         EXPECT_TRUE(text.contains("press PLAY again")) << text.toStdString();
         EXPECT_FALSE(g.report().found) << c.what;

@@ -81,14 +81,22 @@ struct LeftGame
         c.root.write("victim", "outside");
     }
 
-    // Stages the archive's entries and leaves the record unlocked.
-    void stage(std::initializer_list<ArchiveEntry> entries, qint64 processId = 0, const QString& program = {})
+    // Stages the archive's entries under `manifest`, which keeps the record.
+    UnZipResult stageHeld(StagingManifest& manifest, std::initializer_list<ArchiveEntry> entries)
     {
         makeArchive(c.roms("GAME.zip"), entries);
-        StagingManifest manifest;
-        ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        EXPECT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
         const UnZipResult result = Modulo2::UnZip(c.roms("GAME.zip"), staging, manifest);
-        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        return result;
+    }
+
+    // Stages the archive's entries and leaves the record as a killed
+    // program leaves it: on disk, held by no one.
+    void stage(std::initializer_list<ArchiveEntry> entries, qint64 processId = 0, const QString& program = {})
+    {
+        StagingManifest manifest;
+        const UnZipResult result = stageHeld(manifest, entries);
         FileIdentity listing;
         ASSERT_TRUE(manifest.markListed());
         ASSERT_TRUE(Modulo1::writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr, &listing));
@@ -268,10 +276,8 @@ TEST(StagingRecordFiles, PipesDevicesAndLinksInPlaceOfTheRecordOrListingNeitherH
 TEST(StagingRecordLock, ARecordHeldByAnotherIsNeitherRecoveredNorReplaced)
 {
     LeftGame g;
-    makeArchive(g.c.roms("GAME.zip"), {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     StagingManifest first;
-    ASSERT_TRUE(first.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), nullptr));
-    ASSERT_TRUE(Modulo2::UnZip(g.c.roms("GAME.zip"), g.staging, first).ok);
+    g.stageHeld(first, {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     const QByteArray recordBefore = g.c.root.read("app/.marquee-staging");
 
     EXPECT_EQ(Modulo1::recoverStaging(g.c.state), Modulo1::Recovery::HeldByAnother);
@@ -326,10 +332,8 @@ TEST(StagingRecordPaths, RelativeFoldersAreRecordedAbsolute)
 TEST(StagingFolderHandle, ACleanUpAfterTheFolderWasSwappedForALinkStaysInTheFolderItStaged)
 {
     LeftGame g;
-    makeArchive(g.c.roms("GAME.zip"), {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     StagingManifest manifest;
-    ASSERT_TRUE(manifest.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), nullptr));
-    ASSERT_TRUE(Modulo2::UnZip(g.c.roms("GAME.zip"), g.staging, manifest).ok);
+    g.stageHeld(manifest, {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     // While the game runs, the folder is moved away and a link to a folder
     // of same-named files takes its name.
     const QString moved = g.c.root.path() + "emu/PUZZLE.moved";
