@@ -57,7 +57,16 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
             return cause == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Failed;
         }
         struct stat named {};
-        if (::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        const bool stillNamed =
+            ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (stillNamed && create && opened.st_nlink > 1) {
+            // A second name of another file (a planted hard link): that file
+            // must not be rewritten. Our name goes; a new file takes it.
+            ::unlink(name.constData());
+            ::close(fd);
+            continue;
+        }
+        if (stillNamed) {
             ::lseek(fd, 0, SEEK_END);
             handle_ = std::make_unique<Handle>();
             handle_->fd = fd;

@@ -27,7 +27,9 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     // Opens `path` (creating it when `create`) without following a link and
-    // without waiting on a pipe, and locks it.
+    // without waiting on a pipe, and locks it. With `create`, a name that is
+    // a second name of another file is removed and a new file made, since
+    // the holder may rewrite what it opened.
     Outcome open(const QString& path, bool create);
     bool isOpen() const;
     QString path() const { return path_; }

@@ -65,6 +65,40 @@ TEST(LaunchTraps, AListingNameThatIsALinkPipeOrDeviceIsReplacedNeverWrittenThrou
         g.expectClean(c.what);
     }
 }
+
+TEST(LaunchTraps, ARecordNameThatIsALinkOrPipeLeavesWhatItLeadsToAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        enum { SymbolicLink, HardLink, Pipe } kind;
+    };
+    const std::vector<Case> cases = {
+        {"a link to the settings file", Case::SymbolicLink},
+        {"a second name of the settings file", Case::HardLink},
+        {"a pipe", Case::Pipe},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        const QByteArray settings = "[Path]\nRage=" + g.state.PathEmu.toUtf8() + "\n";
+        const QByteArray settingsFile = QFile::encodeName(g.root.write("app/RAGE.INI", settings));
+        const QByteArray planted = QFile::encodeName(StagingManifest::pathFor(g.state));
+        switch (c.kind) {
+        case Case::SymbolicLink: ASSERT_EQ(::symlink(settingsFile.constData(), planted), 0); break;
+        case Case::HardLink: ASSERT_EQ(::link(settingsFile.constData(), planted), 0); break;
+        case Case::Pipe: ASSERT_EQ(::mkfifo(planted.constData(), 0600), 0); break;
+        }
+        MessageRecorder messages;
+        GameLauncher launcher(g.state, messageBoxPrompts());
+        launcher.startGame(g.request());
+
+        EXPECT_TRUE(messages.shown.empty()) << c.what << ": " << messages.texts().toStdString();
+        EXPECT_TRUE(g.report().found) << c.what << ": the game did not start";
+        EXPECT_EQ(g.root.read("app/RAGE.INI"), settings) << c.what;
+        EXPECT_TRUE(treeOf(g.staging).isEmpty()) << c.what;
+        g.expectClean(c.what);
+    }
+}
 #endif
 
 TEST(LaunchTraps, AStagingFolderThatIsALinkReceivesNothing)
