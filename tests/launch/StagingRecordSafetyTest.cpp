@@ -273,6 +273,21 @@ TEST(StagingRecordFiles, PipesDevicesAndLinksInPlaceOfTheRecordOrListingNeitherH
 }
 #endif
 
+#ifndef Q_OS_WIN
+TEST(StagingRecordFiles, BeginningOnASecondNameOfAnotherFileLeavesThatFileAsItWas)
+{
+    LeftGame g;
+    ASSERT_EQ(::link(QFile::encodeName(g.c.state.AppDir + "RAGE.INI").constData(),
+                     QFile::encodeName(g.recordPath).constData()),
+              0);
+    StagingManifest manifest;
+    ASSERT_TRUE(manifest.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), nullptr));
+    EXPECT_TRUE(StagingManifest::read(g.recordPath).has_value());
+    manifest.discard();
+    g.expectUserFilesKept("after a record begun on a second name");
+}
+#endif
+
 TEST(StagingRecordLock, ARecordHeldByAnotherIsNeitherRecoveredNorReplaced)
 {
     LeftGame g;
