@@ -4,6 +4,7 @@
 // start from inside the first.
 #include "LaunchFixtures.h"
 #include "LaunchGame.h"
+#include "Watchdog.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingMessages.h"
 #include "support/MessageBoxPrompts.h"
@@ -54,7 +55,10 @@ TEST(LaunchTraps, AListingNameThatIsALinkPipeOrDeviceIsReplacedNeverWrittenThrou
         QByteArray listingDuringRun;
         QObject::connect(&launcher, &GameLauncher::emulatorStarted,
                          [&] { listingDuringRun = g.root.read(QStringLiteral("emu/") + c.name); });
-        launcher.startGame(g.request());
+        {
+            Watchdog watchdog(c.what);
+            launcher.startGame(g.request());
+        }
 
         EXPECT_TRUE(messages.shown.empty()) << c.what << ": " << messages.texts().toStdString();
         EXPECT_TRUE(g.report().found) << c.what << ": the game did not start";
@@ -90,7 +94,10 @@ TEST(LaunchTraps, ARecordNameThatIsALinkOrPipeLeavesWhatItLeadsToAsItWas)
         }
         MessageRecorder messages;
         GameLauncher launcher(g.state, messageBoxPrompts());
-        launcher.startGame(g.request());
+        {
+            Watchdog watchdog(c.what);
+            launcher.startGame(g.request());
+        }
 
         EXPECT_TRUE(messages.shown.empty()) << c.what << ": " << messages.texts().toStdString();
         EXPECT_TRUE(g.report().found) << c.what << ": the game did not start";

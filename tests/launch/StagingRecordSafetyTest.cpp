@@ -3,6 +3,7 @@
 // relative paths, deep entries, a staging folder swapped for a link, and a
 // recorded process that is not the emulator.
 #include "LaunchFixtures.h"
+#include "Watchdog.h"
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
@@ -18,12 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -31,38 +26,6 @@
 #endif
 
 namespace {
-
-// Ends the test program when a step hangs (a pipe opened for reading blocks
-// for ever): a hang must fail, not stall the run.
-class Watchdog
-{
-public:
-    explicit Watchdog(const char* what) : what_(what), thread_([this] { watch(); }) {}
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void watch()
-    {
-        std::unique_lock lock(mutex_);
-        if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
-            std::fprintf(stderr, "hung: %s\n", what_);
-            std::_Exit(1);
-        }
-    }
-    const char* what_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 // A staging of PUZZLE left on disk as a killed program leaves it, beside
 // the user's files that no clean-up may touch.
