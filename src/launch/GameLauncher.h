@@ -73,6 +73,7 @@ private:
     Modulo1::State& state_;
     LaunchPrompts prompts_;
     bool waiting_ = false;
+    bool staging_ = false; // an archive-mode start is under way, from its checks to its clean-up
     bool leaveRequested_ = false;
     QString waitingGame_;
 };
