@@ -15,6 +15,9 @@
 //   fault_child claim <app>
 //       Takes the instance lock of the program folder <app> as the program
 //       does; prints "claimed" and holds it until killed, or "refused".
+//   fault_child claim-as <uid> <app>
+//       The same as the user <uid> (started as root), as a second user of
+//       one program folder.
 //   fault_child main <app>
 //       Runs the whole program on <app>; prints "message <text>" for each box
 //       and "exit <code>" at the end.
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <thread>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,9 +135,17 @@ int main(int argc, char** argv)
         return launch(args.mid(1));
     if (args.size() == 2 && args[0] == "claim")
         return claim(args[1]);
+    if (args.size() == 3 && args[0] == "claim-as") {
+        const auto uid = static_cast<uid_t>(args[1].toUInt());
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) {
+            say("cannot become that user");
+            return 2;
+        }
+        return claim(args[2]);
+    }
     if (args.size() == 2 && args[0] == "main")
         return wholeProgram(args[1]);
     std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]"
-                         " | claim <app> | main <app>\n");
+                         " | claim <app> | claim-as <uid> <app> | main <app>\n");
     return 2;
 }

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(TwoInstances, ASecondInstanceOnTheSameProgramFolderSaysSoAndEnds)
 {
@@ -38,6 +40,66 @@ TEST(TwoInstances, ASecondInstanceOnTheSameProgramFolderSaysSoAndEnds)
     FaultProcess third({"claim", c.state.AppDir});
     EXPECT_EQ(third.waitForLine("claimed", 30000), "claimed") << third.lines().join('\n').toStdString();
     third.kill(SIGKILL);
+}
+
+// What others leave at the lock's name: each of these used to let a second
+// instance run beside the first.
+TEST(TwoInstances, WhateverStandsAtTheLocksNameTheSecondInstanceIsStillRefused)
+{
+    enum class Planted { LinkToAFile, DanglingLink, Pipe, EmptyFolder, FileOfAnotherUser };
+    const struct
+    {
+        const char* what;
+        Planted planted;
+    } cases[] = {
+        {"a link to a file outside", Planted::LinkToAFile},
+        {"a link to nothing", Planted::DanglingLink},
+        {"a pipe", Planted::Pipe},
+        {"an empty folder", Planted::EmptyFolder},
+        {"a file that the user cannot open (left by a run as another user)", Planted::FileOfAnotherUser},
+    };
+    constexpr uid_t kOtherUser = 65534;
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultCollection collection({{"A.ROM", "a"}, {"B.ROM", "b"}});
+        const QString app = collection.state.AppDir;
+        const QByteArray name = QFile::encodeName(app + ".marquee-instance");
+        const QString outside = collection.root() + "outside.txt";
+        QFile outsideFile(outside);
+        ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+        outsideFile.write("someone else's");
+        outsideFile.close();
+        switch (c.planted) {
+        case Planted::LinkToAFile: ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), name.constData()), 0); break;
+        case Planted::DanglingLink: ASSERT_EQ(::symlink("missing", name.constData()), 0); break;
+        case Planted::Pipe: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+        case Planted::EmptyFolder: ASSERT_EQ(::mkdir(name.constData(), 0700), 0); break;
+        case Planted::FileOfAnotherUser:
+            // As root the claims run as another user; otherwise the file is
+            // made one that its own user cannot open.
+            ASSERT_TRUE(QFile(QString::fromLocal8Bit(name)).open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chmod(name.constData(), root ? 0600 : 0), 0);
+            break;
+        }
+        const bool asOtherUser = c.planted == Planted::FileOfAnotherUser && root;
+        if (asOtherUser) {
+            ASSERT_EQ(::chmod(QFile::encodeName(collection.root()).constData(), 0755), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(app).constData(), kOtherUser, kOtherUser), 0);
+        }
+        const QStringList claim = asOtherUser ? QStringList{"claim-as", QString::number(kOtherUser), app}
+                                              : QStringList{"claim", app};
+
+        FaultProcess first(claim);
+        ASSERT_EQ(first.waitForLine("claimed", 30000), "claimed") << first.lines().join('\n').toStdString();
+        FaultProcess second(claim);
+        EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
+        second.kill(SIGKILL);
+        first.kill(SIGKILL);
+        ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outsideFile.readAll(), "someone else's");
+        outsideFile.close();
+    }
 }
 
 TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed)
