@@ -351,14 +351,19 @@ void Form_Main::Button_Set_Click()
 bool Form_Main::eventFilter(QObject* watched, QEvent* event)
 {
     // Key preview: the window sees every key press before the focused control,
-    // and lets it go on to that control.
-    if (event->type() == QEvent::KeyPress) {
+    // and lets it go on to that control. A press that the control ignores
+    // comes back here on its way up to the window: it is the same press, and
+    // it starts nothing again, whatever happened to the focus meanwhile.
+    if (event->type() == QEvent::KeyRelease) {
+        keyPress_.released();
+    } else if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        const bool isTarget = widget && widget->window() == this
-            && (widget == QApplication::focusWidget() || (!QApplication::focusWidget() && widget == this));
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isTarget && !key->isAutoRepeat())
-            Form_KeyDown(key->key(), key->modifiers());
+        if (widget && widget->window() == this && !keyPress_.isHandedOn(watched, key)) {
+            if (!key->isAutoRepeat())
+                Form_KeyDown(key->key(), key->modifiers());
+            keyPress_.delivered(watched, key);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

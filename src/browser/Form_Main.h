@@ -18,6 +18,7 @@
 // window live until the emulator's process ends, and deletes the extracted
 // files again.
 
+#include "browser/KeyPressOnce.h"
 #include "launch/LaunchPrompts.h"
 #include "settings/Modulo1.h"
 
@@ -82,6 +83,7 @@ private:
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
+    KeyPressOnce keyPress_;
     bool loadedOnce_ = false;
     QStringList fileRoms_;   // the archives that the list was built from
     QImage defaultPicture_;  // ImageDefault

@@ -134,6 +134,48 @@ TEST(GameList, EnterAndDoubleClickReachTheStartOperation)
     EXPECT_EQ(window.runs, 4);
 }
 
+// A start that waits as the real one does: while it waits, another window
+// takes the activation (the emulator's, or the one the player switched to),
+// the Enter key is released there, and events go on being delivered.
+class WaitingMain : public Form_Main
+{
+public:
+    using Form_Main::Form_Main;
+    void Button_Run_Click() override
+    {
+        ++runs;
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        QTest::keyRelease(&elsewhere, Qt::Key_Return);
+        QTest::qWait(20);
+        focusAfterWait = QApplication::focusWidget();
+        // The wait ends with the program still inactive.
+        elsewhere.hide();
+    }
+    int runs = 0;
+    QWidget* focusAfterWait = reinterpret_cast<QWidget*>(1);
+};
+
+TEST(GameList, OneEnterStartsOneGameWhateverBecomesOfTheFocus)
+{
+    Collection c({"alpha.zip"});
+    WaitingMain window(c.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    list->setFocus();
+
+    QTest::keyPress(list, Qt::Key_Return);
+    EXPECT_EQ(window.focusAfterWait, nullptr); // the case in which the window itself got the press again
+    EXPECT_EQ(window.runs, 1);
+
+    // The next press is a press of its own, to the window when nothing has the focus.
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(window.runs, 2);
+}
+
 TEST(GameList, FolderModeNamesTheOpenedFolder)
 {
     Collection c({});

@@ -357,6 +357,39 @@ TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)
     }
 }
 
+TEST(GameLauncher, EnterStartsOnceWhenTheProgramLosesActivationDuringTheWait)
+{
+    Game g;
+    const QString release = g.root.path() + "release";
+    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    list->setFocus();
+    int starts = 0;
+    QWidget emulatorWindow;
+    QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
+        ++starts;
+        // The emulator's window takes the activation, and the key is let go there.
+        emulatorWindow.show();
+        emulatorWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&emulatorWindow));
+        QTest::keyRelease(&emulatorWindow, Qt::Key_Return);
+        g.root.write("release", "");
+    });
+
+    QTest::keyPress(list, Qt::Key_Return);
+    QTest::qWait(100);
+
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+    EXPECT_TRUE(treeOf(g.staging).isEmpty());
+    g.expectClean("after one Enter");
+}
+
 TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
 {
     // "Ember.Run.zip" is listed as EMBER; no "EMBER.zip" exists, and a second
