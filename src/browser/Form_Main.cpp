@@ -4,6 +4,7 @@
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
 #include "dialogs/DialogFlows.h"
+#include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -84,7 +86,10 @@ void Form_Main::buildControls()
     listGame_->setPalette(listPalette);
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
-    connect(listGame_, &QListWidget::currentRowChanged, this, [this](int) { ListGame_Click(); });
+    connect(listGame_, &QListWidget::currentRowChanged, this, [this](int) {
+        ListGame_Click();
+        updatePlayTooltip();
+    });
     connect(listGame_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ListGame_DblClick(); });
 
     imageRoms_ = new QLabel(this);
@@ -97,13 +102,14 @@ void Form_Main::buildControls()
     options_->setGeometry(Twips::rect(4840, 0, 2620, 2775));
     connect(options_, &OptionsPanel::saveSelectedClicked, this, &Form_Main::Command1_Click);
     connect(options_, &OptionsPanel::saveAllClicked, this, &Form_Main::Button_SaveAll_Click);
+    connect(options_, &OptionsPanel::valuesChanged, this, &Form_Main::updatePlayTooltip);
 
     const auto button = [this](const char* name, const char* tooltip, const char* picture, int left, int top) {
         return Modulo2::makePictureButton(this, QLatin1String(name), QLatin1String(tooltip), QLatin1String(picture),
                                           left, top);
     };
-    connect(button("Button_Run", "PLAY GAME", ":/assets/play.svg", 4920, 3480), &QToolButton::clicked, this,
-            &Form_Main::Button_Run_Click);
+    buttonRun_ = button("Button_Run", "PLAY GAME", ":/assets/play.svg", 4920, 3480);
+    connect(buttonRun_, &QToolButton::clicked, this, &Form_Main::Button_Run_Click);
     connect(button("Button_Set", "CHANGE DIRECTORY", ":/assets/folders.svg", 5880, 3480), &QToolButton::clicked,
             this, &Form_Main::Button_Set_Click);
     connect(button("Button_Image", "SELECT IMAGE", ":/assets/image.svg", 6840, 3480), &QToolButton::clicked, this,
@@ -128,6 +134,7 @@ void Form_Main::buildControls()
     optionZip_->addButton(zipMode, 0);
     optionZip_->addButton(dirMode, 1);
     connect(optionZip_, &QButtonGroup::idClicked, this, &Form_Main::Option_Zip_Click);
+    buildTabOrder();
 
     auto* banner = new QLabel(kBannerText, this);
     banner->setObjectName(QStringLiteral("Label4"));
@@ -179,11 +186,40 @@ void Form_Main::Form_Load()
 
     if (state_.RomMode == 1) {
         // Folder mode stays active: the folder tree stays in front and its game stays shown.
-        dirGame_->raise();
+        bringListToFront(1);
         DirGame_Change();
     } else {
-        listGame_->raise();
+        bringListToFront(0);
     }
+    updatePlayTooltip();
+}
+
+void Form_Main::buildTabOrder()
+{
+    // Reading order: the game list, the options frame, the buttons beside
+    // the list, the mode buttons and EXIT last.
+    QList<QWidget*> chain{listGame_, dirGame_};
+    for (const char* name : {"ComboVideo", "ComboFM", "CheckLine", "CheckFrame", "CheckJoy", "CheckSound",
+                             "CheckRotate", "CheckSync", "Button_SaveAll", "Command1", "Button_Run", "Button_Set",
+                             "Button_Image", "Option_Zip(0)", "Option_Zip(1)", "Button_Exit"}) {
+        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+            chain << widget;
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void Form_Main::bringListToFront(int mode)
+{
+    QWidget* front = mode == 1 ? static_cast<QWidget*>(dirGame_) : listGame_;
+    QWidget* back = mode == 1 ? static_cast<QWidget*>(listGame_) : dirGame_;
+    const bool hadFocus = back->hasFocus() || !focusWidget();
+    front->raise();
+    // The list behind cannot be seen: it takes neither the focus nor keys.
+    back->setFocusPolicy(Qt::NoFocus);
+    front->setFocusPolicy(Qt::StrongFocus);
+    if (hadFocus)
+        front->setFocus(Qt::OtherFocusReason);
 }
 
 void Form_Main::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
@@ -204,14 +240,39 @@ void Form_Main::Option_Zip_Click(int index)
     state_.RomMode = static_cast<std::int16_t>(index);
     if (index == 0) {
         options_->saveAllButton()->setEnabled(true);
-        listGame_->raise();
+        bringListToFront(0);
         if (listGame_->count() > 0)
             ListGame_Click();
     } else {
         options_->saveAllButton()->setEnabled(false);
-        dirGame_->raise();
+        bringListToFront(1);
         DirGame_Change();
     }
+    updatePlayTooltip();
+}
+
+void Form_Main::updatePlayTooltip()
+{
+    if (!buttonRun_)
+        return;
+    QString game;
+    bool chosen = true;
+    if (state_.RomMode == 1) {
+        game = folderGameName();
+    } else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0) {
+        game = item->text();
+    } else {
+        chosen = false;
+    }
+    const QString name = buttonRun_->accessibleName();
+    if (!chosen) {
+        buttonRun_->setToolTip(name);
+        buttonRun_->setAccessibleDescription(QString());
+        return;
+    }
+    const QString command = Modulo1::emulatorCommandLine(game, Modulo1::BuildOptions(options_->values()));
+    buttonRun_->setToolTip(name + QLatin1Char('\n') + command);
+    buttonRun_->setAccessibleDescription(command);
 }
 
 void Form_Main::ListGame_Click()
@@ -236,12 +297,32 @@ QString Form_Main::folderGameName() const
 void Form_Main::DirGame_Change()
 {
     ShowGameImage(folderGameName());
+    updatePlayTooltip();
 }
 
 void Form_Main::Button_Exit_Click()
 {
     if (launcher_->canExit())
         accept();
+}
+
+void Form_Main::showEvent(QShowEvent* event)
+{
+    Modulo2::centreOnScreen(this);
+    placedAt_ = pos();
+    QDialog::showEvent(event);
+}
+
+bool Form_Main::event(QEvent* event)
+{
+    // A window manager frames the window after it is shown: centre it once
+    // more with its frame, unless it has been moved meanwhile.
+    if (event->type() == QEvent::WindowActivate && !framedOnce_) {
+        framedOnce_ = true;
+        if (pos() == placedAt_)
+            Modulo2::centreOnScreen(this);
+    }
+    return QDialog::event(event);
 }
 
 void Form_Main::reject()

@@ -71,8 +71,13 @@ public:
 
     GameLauncher* launcher() const { return launcher_.get(); }
 
+    // PLAY's tooltip: "PLAY GAME" and the command line a start would run now.
+    void updatePlayTooltip();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -80,6 +85,10 @@ private:
     // The start flow's warnings and questions, shown as this window's boxes.
     LaunchPrompts messageBoxPrompts();
     void buildControls();
+    void buildTabOrder();
+    // Brings the game list of a mode (0 ListGame, 1 DirGame) to the front;
+    // only the one in front takes the focus.
+    void bringListToFront(int mode);
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
@@ -93,4 +102,7 @@ private:
     QLabel* imageRoms_ = nullptr;
     OptionsPanel* options_ = nullptr;
     QButtonGroup* optionZip_ = nullptr;
+    QToolButton* buttonRun_ = nullptr;
+    QPoint placedAt_;         // where the window was centred, until it is framed
+    bool framedOnce_ = false;
 };

@@ -102,6 +102,10 @@ OptionsPanel::OptionsPanel(QWidget* parent)
         control->setFont(controlFont);
         control->setPalette(controlPalette);
     }
+    for (QComboBox* combo : {comboVideo_, comboFM_})
+        connect(combo, &QComboBox::currentIndexChanged, this, &OptionsPanel::valuesChanged);
+    for (QCheckBox* box : {checkLine_, checkFrame_, checkJoy_, checkSound_, checkRotate_, checkSync_})
+        connect(box, &QCheckBox::stateChanged, this, &OptionsPanel::valuesChanged);
 
     saveAll_ = Modulo2::makePictureButton(this, QStringLiteral("Button_SaveAll"),
                                           QStringLiteral("SAVE PARAMETER FOR ALL GAME"),

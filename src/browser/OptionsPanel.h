@@ -33,6 +33,7 @@ public:
 signals:
     void saveAllClicked();      // Button_SaveAll
     void saveSelectedClicked(); // Command1
+    void valuesChanged();       // any of the eight controls, by the user or by code
 
 private:
     QComboBox* comboVideo_ = nullptr;

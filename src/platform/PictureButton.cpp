@@ -16,6 +16,8 @@ QToolButton* makePictureButton(QWidget* parent, const QString& name, const QStri
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
+    // A picture says nothing to a screen reader: the tooltip names the button.
+    button->setAccessibleName(tooltip);
     button->setIcon(QIcon(pictureResource));
     button->setIconSize(Twips::size(kSide, kSide) - QSize(kMarginPixels, kMarginPixels));
     button->setGeometry(Twips::rect(leftTwips, topTwips, kSide, kSide));
