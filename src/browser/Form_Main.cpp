@@ -57,6 +57,9 @@ LaunchPrompts Form_Main::messageBoxPrompts()
             Modulo2::showMessage(this, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
         },
         [this](const QString& question) { return Modulo2::askYesNo(this, Modulo2::kWarningTitle, question); },
+        [this](const QString& question, const QStringList& answers) {
+            return Modulo2::askChoice(this, Modulo2::kWarningTitle, question, answers);
+        },
     };
 }
 

@@ -1,12 +1,14 @@
 #include "launch/GameLauncher.h"
 
 #include "launch/CommandLine.h"
+#include "launch/LaunchLog.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
+#include "platform/ProcessGroup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,12 +67,25 @@ bool GameLauncher::canExit()
     if (!waiting_)
         return true;
     const QString question =
-        QStringLiteral("The emulator is still running %1.\n\nClose MARQUEE now? The emulator keeps running, and "
-                       "the game's extracted files are removed as soon as it ends.")
+        QStringLiteral("The emulator is still running %1.\n\nStop it and close MARQUEE, or close MARQUEE and leave "
+                       "it running? Either way the game's extracted files are removed as soon as it ends.")
             .arg(waitingGame_);
-    const bool leave = prompts_.ask && prompts_.ask(question);
-    leaveRequested_ = leaveRequested_ || leave;
-    return leave;
+    enum Answer { Stop, LeaveRunning, Stay };
+    const int answer = prompts_.choose
+        ? prompts_.choose(question, {QStringLiteral("Stop it and close"), QStringLiteral("Leave it running"),
+                                     QStringLiteral("Cancel")})
+        : Stay;
+    if (answer != Stop && answer != LeaveRunning)
+        return false;
+    leaveRequested_ = true;
+    if (answer == Stop)
+        stopEmulator();
+    return true;
+}
+
+void GameLauncher::stopEmulator()
+{
+    stopper_.stop();
 }
 
 void GameLauncher::warn(const QString& text)
@@ -87,8 +102,12 @@ void GameLauncher::startGame(const LaunchRequest& request)
     }
     // The nested wait still delivers clicks: one start is waited for at a time.
     if (waiting_) {
-        warn(QStringLiteral("The emulator is still running %1. Close it before you start another game.")
-                 .arg(waitingGame_));
+        const QString question = QStringLiteral("The emulator is still running %1. Close it before you start another "
+                                                "game.\n\nStop it now? Its extracted files are removed once it "
+                                                "has ended.")
+                                     .arg(waitingGame_);
+        if (prompts_.ask && prompts_.ask(question))
+            stopEmulator();
         return;
     }
     const QString switches = Modulo1::BuildOptions(request.options);
@@ -110,7 +129,9 @@ void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& 
     QProcess process;
     configureProcess(process, start, kMaximisedWindow);
     // Not waited for: the emulator may outlive this program.
-    if (!process.startDetached())
+    const bool started = process.startDetached();
+    Modulo1::writeLaunchLog(Modulo1::launchDetachedLine(commandLine, start.workingFolder, started));
+    if (!started)
         warn(QStringLiteral("The emulator %1 could not be started.").arg(QDir::toNativeSeparators(start.program)));
 }
 
@@ -197,6 +218,8 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
 
     QProcess process;
     configureProcess(process, start, kNormalWindow);
+    ProcessGroup group;
+    group.prepare(process);
     QEventLoop loop;
     bool ended = false;
     bool failedToStart = false;
@@ -215,7 +238,12 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     waiting_ = true;
     process.start();
     if (!ended && process.processId() > 0) {
+        group.adopt(process.processId());
+        stopper_.watch(&group);
         manifest.setProcessId(process.processId());
+        Modulo1::writeLaunchLog(Modulo1::launchStartLine(start.commandLine, start.workingFolder,
+                                                         before ? static_cast<int>(before->files.size()) : 0,
+                                                         before ? before->stagingFolder : QString()));
         emit emulatorStarted(process.processId());
     }
     while (!ended) {
@@ -224,23 +252,46 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
         if (loop.exec() < 0 && !ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    stopper_.watch(nullptr);
     waiting_ = false;
 
+    Modulo1::EmulatorEnd end;
+    end.stopped = stopper_.stopRequested();
     if (failedToStart) {
-        const QString reason = process.errorString();
-        undoStaging(manifest);
+        end.kind = Modulo1::EmulatorEnd::Kind::FailedToStart;
+        end.reason = process.errorString();
+    } else if (process.exitStatus() == QProcess::CrashExit) {
+        end.kind = Modulo1::EmulatorEnd::Kind::Signalled;
+        end.code = process.exitCode(); // the signal's number where the system gives one
+    } else {
+        end.code = process.exitCode();
+    }
+    const CleanupResult cleanup = undoStaging(manifest);
+    Modulo1::writeLaunchLog(Modulo1::launchEndLine(start.commandLine, end, cleanup));
+
+    if (failedToStart) {
         warn(QStringLiteral("The emulator %1 could not be started: %2. The extracted files were removed.")
-                 .arg(QDir::toNativeSeparators(start.program), reason));
+                 .arg(QDir::toNativeSeparators(start.program), end.reason));
         return false;
     }
-    undoStaging(manifest);
+    if (end.stopped && !leaveRequested_) {
+        QString text = QStringLiteral("The emulator of %1 was stopped.").arg(waitingGame_);
+        if (cleanup.notDeleted.isEmpty())
+            text += QStringLiteral(" The game's extracted files were removed.");
+        else
+            text += QStringLiteral(" These extracted files could not be removed:\n%1")
+                        .arg(QDir::toNativeSeparators(cleanup.notDeleted.mid(0, 10).join(QLatin1Char('\n'))));
+        warn(text);
+    }
     emit stagingCleaned();
     return true;
 }
 
-void GameLauncher::undoStaging(StagingManifest& manifest)
+CleanupResult GameLauncher::undoStaging(StagingManifest& manifest)
 {
+    CleanupResult result;
     if (const std::optional<StagingManifest::Contents> record = StagingManifest::read(manifest.path()))
-        Modulo1::DeleteExtractedFiles(*record);
+        result = Modulo1::DeleteExtractedFiles(*record);
     manifest.discard();
+    return result;
 }

@@ -24,12 +24,15 @@ QByteArray readListing(const QString& path)
 
 // A recorded name is used only when it is a clean relative path: a damaged
 // or edited record must not lead the clean-up out of the staging folder.
-bool deletableFile(const QString& staging, const QString& relative)
+bool isCleanRelative(const QString& relative)
 {
     const EntryPath checked = checkEntryPath(relative);
-    if (!checked.accepted || checked.relativePath != relative)
-        return false;
-    return parentsAreRealFolders(staging, relative);
+    return checked.accepted && checked.relativePath == relative;
+}
+
+bool deletableFile(const QString& staging, const QString& relative)
+{
+    return isCleanRelative(relative) && parentsAreRealFolders(staging, relative);
 }
 
 } // namespace
@@ -43,9 +46,15 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
     auto deleteRecorded = [&](const QString& relative) {
         if (!remaining.remove(relative))
             return;
-        if (!deletableFile(staging, relative))
-            return;
+        if (!isCleanRelative(relative))
+            return; // a damaged record's name: never one the extraction wrote
         const QString path = stagedPath(staging, relative);
+        if (!parentsAreRealFolders(staging, relative)) {
+            // Not followed out of the staging folder, but not forgotten either.
+            if (pathKind(path) != PathKind::Missing)
+                result.notDeleted << path;
+            return;
+        }
         const PathKind kind = pathKind(path);
         if (kind == PathKind::Missing)
             return;

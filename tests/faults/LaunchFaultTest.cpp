@@ -226,6 +226,7 @@ protected:
     {
         Modulo2::setMessageHook({});
         Modulo2::setQuestionHook({});
+        Modulo2::setChoiceHook({});
     }
 };
 
@@ -242,9 +243,10 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     QStringList messages;
     Modulo2::setMessageHook([&](const Modulo2::ShownMessage& m) { messages << m.text; });
     QStringList questions;
-    Modulo2::setQuestionHook([&](const QString& question) {
+    // EXIT's answer: close the window and leave the emulator running.
+    Modulo2::setChoiceHook([&](const QString& question, const QStringList&) {
         questions << question;
-        return true;
+        return 1;
     });
     QWidget window;
     GameLauncher launcher(c.state, messageBoxPrompts());

@@ -4,6 +4,7 @@
 #include "LaunchFixtures.h"
 #include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
+#include "launch/LaunchLog.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "platform/FileNameResolver.h"
@@ -265,6 +266,11 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     const QString release = g.root.path() + "release";
     g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
     MessageRecorder messages;
+    QStringList questions;
+    Modulo2::setQuestionHook([&](const QString& q) {
+        questions << q;
+        return false; // keep the emulator running
+    });
     GameLauncher launcher(g.state, messageBoxPrompts());
     int starts = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
@@ -275,9 +281,12 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
         g.root.write("release", "");
     });
     launcher.startGame(g.request());
+    Modulo2::setQuestionHook({});
     EXPECT_EQ(starts, 1);
-    ASSERT_EQ(messages.shown.size(), 2u) << messages.texts().toStdString();
-    EXPECT_TRUE(messages.shown[0].text.contains("still running PUZZLE"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains("still running PUZZLE"));
+    EXPECT_TRUE(questions[0].contains("Stop it now?"));
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
     g.expectClean("after a refused second start");
 }
@@ -293,25 +302,26 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     window.show();
     GameLauncher& launcher = *window.launcher();
     QStringList questions;
-    bool answer = false;
-    Modulo2::setQuestionHook([&](const QString& q) {
+    int answer = 2; // Cancel
+    Modulo2::setChoiceHook([&](const QString& q, const QStringList& answers) {
         questions << q;
+        EXPECT_EQ(answers, (QStringList{"Stop it and close", "Leave it running", "Cancel"}));
         return answer;
     });
     bool visibleAfterNo = false;
     bool visibleAfterYes = true;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
-        window.Button_Exit_Click(); // "no": stay
+        window.Button_Exit_Click(); // Cancel: stay
         visibleAfterNo = window.isVisible();
-        answer = true;
-        window.Button_Exit_Click(); // "yes": the window goes, the wait does not
+        answer = 1;
+        window.Button_Exit_Click(); // Leave it running: the window goes, the wait does not
         visibleAfterYes = window.isVisible();
         EXPECT_TRUE(launcher.isWaiting());
         EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
         g.root.write("release", "");
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
-    Modulo2::setQuestionHook({});
+    Modulo2::setChoiceHook({});
 
     EXPECT_EQ(questions.size(), 2);
     EXPECT_TRUE(visibleAfterNo);
@@ -322,6 +332,186 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
     g.expectClean("after EXIT during the wait");
     EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+}
+
+namespace {
+
+// Collects the launch log's lines for the length of a test, with the log on.
+struct LaunchLogLines
+{
+    static inline QStringList* lines = nullptr;
+    QStringList collected;
+    QtMessageHandler previous = nullptr;
+    const bool wasOn = lcLaunch().isInfoEnabled();
+
+    LaunchLogLines()
+    {
+        lines = &collected;
+        const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, true);
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (lines && QLatin1String(context.category) == QLatin1String("marquee.launch"))
+                *lines << text;
+        });
+    }
+    ~LaunchLogLines()
+    {
+        qInstallMessageHandler(previous);
+        const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, wasOn);
+        lines = nullptr;
+    }
+};
+
+} // namespace
+
+#ifdef Q_OS_LINUX
+// A hung emulator that ignores the terminate signal and has a helper process
+// of its own, stopped from the second start's question or from EXIT.
+TEST(GameLauncher, AHungEmulatorIsStoppedWithItsWholeGroupAndItsFilesAreRemoved)
+{
+    struct Way
+    {
+        const char* what;
+        std::function<void(Form_Main&)> stop;
+        bool windowStays;
+    };
+    const std::vector<Way> ways = {
+        {"the second start's question", [](Form_Main& w) { w.Button_Run_Click(); }, true},
+        {"EXIT's question", [](Form_Main& w) { w.Button_Exit_Click(); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Game g;
+        const QString childFile = g.root.path() + "child.pid";
+        g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "never"},
+                   {"MARQUEE_STANDIN_IGNORE_TERM", "1"},
+                   {"MARQUEE_STANDIN_CHILD_PID_FILE", childFile}});
+        MessageRecorder messages;
+        Modulo2::setQuestionHook([](const QString&) { return true; });
+        Modulo2::setChoiceHook([](const QString&, const QStringList&) { return 0; }); // Stop it and close
+        Form_Main window(g.state);
+        window.show();
+        window.launcher()->setStopGraceMs(300);
+        qint64 child = 0;
+        QStringList stagedWhileRunning;
+        QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
+            child = g.root.read("child.pid").trimmed().toLongLong();
+            stagedWhileRunning = treeOf(g.staging);
+            way.stop(window);
+        });
+        LaunchLogLines log;
+        QTest::mouseClick(window.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton);
+        Modulo2::setQuestionHook({});
+        Modulo2::setChoiceHook({});
+
+        // The terminate signal was ignored: killed after the grace.
+        ASSERT_EQ(log.collected.size(), 2);
+        EXPECT_EQ(log.collected[1], "end \"Rage.exe puzzle \": ended by signal 9, stopped from MARQUEE; 2 files removed");
+        EXPECT_FALSE(window.launcher()->isWaiting());
+        EXPECT_EQ(stagedWhileRunning, (QStringList{"PUZZLE.ROM", "sub", "sub/B.ROM"}));
+        EXPECT_TRUE(treeOf(g.staging).isEmpty());
+        g.expectClean(way.what);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(child); }, 5000))
+            << "the emulator's helper process survived";
+        EXPECT_EQ(window.isVisible(), way.windowStays);
+        if (way.windowStays) {
+            ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().toStdString();
+            EXPECT_EQ(messages.shown[0].text,
+                      "The emulator of PUZZLE was stopped. The game's extracted files were removed.");
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+        }
+    }
+}
+#endif
+
+
+TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Game&)> setUp;
+        std::int16_t mode;
+        std::function<QStringList(const Game&)> expected;
+    };
+    const auto emu = [](const Game& g) { return QDir::toNativeSeparators(g.state.PathEmu); };
+    const std::vector<Case> cases = {
+        {"an ordinary run", [](Game&) {}, 0,
+         [&](const Game& g) {
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": exit status 0; 2 files removed"};
+         }},
+        {"an emulator that fails", [](Game& g) { g.control({{"MARQUEE_STANDIN_EXIT_CODE", "7"}}); }, 0,
+         [&](const Game& g) {
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": exit status 7; 2 files removed"};
+         }},
+        {"a file that cannot be removed",
+         // While the emulator runs, an extracted file becomes a folder of the emulator's.
+         [](Game& g) { g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "release"}}); }, 0,
+         [&](const Game& g) {
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": exit status 0; 1 file removed; could not remove "
+                     + emu(g) + "PUZZLE/PUZZLE.ROM"};
+         }},
+        {"an emulator that cannot start",
+         [](Game& g) {
+             QFile::remove(g.emu("Rage.exe"));
+             g.root.write("emu/Rage.exe", "\x7f" "ELF garbage");
+             QFile::setPermissions(g.emu("Rage.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         0,
+         [&](const Game& g) {
+             // The process may have been made before its program failed to load.
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": could not be started (*); 2 files removed"};
+         }},
+        {"folder mode", [](Game& g) { g.control({{"MARQUEE_STANDIN_SLEEP_MS", "200"}}); }, 1,
+         [&](const Game& g) {
+             return QStringList{"start \"Rage.exe folder game -d384x256 -a\" in " + emu(g) + ": not waited for"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        c.setUp(g);
+        FileNameResolver::shared().clear();
+        MessageRecorder messages;
+        GameLauncher launcher(g.state, messageBoxPrompts());
+        QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
+            if (!g.root.read("emu/Rage.control").contains("release"))
+                return; // the emulator that waits is the one whose file is swapped
+            QFile::remove(g.staging + "PUZZLE.ROM");
+            QDir().mkdir(g.staging + "PUZZLE.ROM");
+            g.root.write("release", "");
+        });
+        LaunchLogLines log;
+        launcher.startGame(g.request(c.mode));
+        QStringList expected = c.expected(g);
+        // "*" stands for the system's own words.
+        if (expected.size() == 2 && expected[1].contains('*') && log.collected.size() == 1)
+            expected.removeFirst();
+        ASSERT_EQ(log.collected.size(), expected.size()) << log.collected.join('\n').toStdString();
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString& line = log.collected[i];
+            const qsizetype star = expected[i].indexOf('*');
+            if (star < 0) {
+                EXPECT_EQ(line, expected[i]);
+            } else {
+                EXPECT_TRUE(line.startsWith(expected[i].left(star)) && line.endsWith(expected[i].mid(star + 1)))
+                    << line.toStdString();
+            }
+        }
+        if (c.mode == 1)
+            QTest::qWait(400); // let the detached stand-in end before its folder goes
+        QDir(g.staging).removeRecursively();
+    }
 }
 
 TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)

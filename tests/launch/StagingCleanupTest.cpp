@@ -76,8 +76,10 @@ TEST(DeleteExtractedFiles, LinksAreRemovedWithoutFollowingThem)
     QFile::remove(s.staging + "sub/b.rom");
     QDir().rmdir(s.staging + "sub");
     ASSERT_TRUE(QFile::link(outside, s.staging + "sub"));
-    Modulo1::DeleteExtractedFiles(s.record());
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(s.record());
     EXPECT_FALSE(QFileInfo(s.staging + "A.ROM").isSymLink());
+    // The file reached only through the link stays, and the result says so.
+    EXPECT_EQ(result.notDeleted, QStringList{s.staging + "sub/b.rom"});
     EXPECT_EQ(s.c.root.read("outside/target"), "precious");
     EXPECT_EQ(s.c.root.read("outside/b.rom"), "precious");
 }
@@ -92,7 +94,8 @@ TEST(DeleteExtractedFiles, ADamagedRecordCannotLeadOutOfTheStagingFolder)
     record.stagingFolder = staging;
     record.files = {"../victim", "/victim2", c.root.path() + "victim2"};
     record.folders = {"..", "../.."};
-    Modulo1::DeleteExtractedFiles(record);
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(record);
+    EXPECT_TRUE(result.notDeleted.isEmpty()) << "names the extraction never wrote";
     EXPECT_EQ(c.root.read("emu/victim"), "keep");
     EXPECT_EQ(c.root.read("victim2"), "keep");
     EXPECT_TRUE(QFileInfo(staging).isDir());
