@@ -1,5 +1,6 @@
 // The game list at scale: 40,000 archives, listed and shown by the main window,
-// against the bare work of listing the folder into a list widget; and the
+// against the bare work of listing the folder into a list widget; the first
+// paint of the list, where the entries that cannot start are greyed; and the
 // name resolver's lookups in a folder of that size.
 #include "browser/Form_Main.h"
 #include "browser/GameNames.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +25,10 @@ struct Collection
     QTemporaryDir root;
     Modulo1::State state;
 
-    Collection()
+    // With `stagingFolders`, the emulator folder holds a staging folder for
+    // every other game, named in lower case, so that each lookup of a game's
+    // folder misses the exact name and goes through the name index.
+    explicit Collection(bool stagingFolders = false)
     {
         state.AppDir = Modulo2::withTrailingSeparator(root.path());
         state.PathZipRom = state.AppDir + "roms/";
@@ -35,6 +40,11 @@ struct Collection
             QFile file(state.PathZipRom + QStringLiteral("Game%1.zip").arg(i, 5, 10, QLatin1Char('0')));
             file.open(QIODevice::WriteOnly);
         }
+        if (stagingFolders) {
+            state.PathEmu = state.AppDir + "emu/";
+            for (int i = 0; i < kGames; i += 2)
+                QDir().mkpath(state.PathEmu + QStringLiteral("game%1").arg(i, 5, 10, QLatin1Char('0')));
+        }
     }
 };
 
@@ -42,6 +52,20 @@ Collection& collection()
 {
     static Collection shared;
     return shared;
+}
+
+Collection& collectionWithStagingFolders()
+{
+    static Collection shared(true);
+    return shared;
+}
+
+// The window shown and its game list painted once, as a user first sees it.
+void paintFirstGame(Form_Main& window)
+{
+    window.show();
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    benchmark::DoNotOptimize(list->viewport()->grab().width());
 }
 
 // Baseline: list the folder and fill a list widget, nothing else.
@@ -69,6 +93,85 @@ void BM_MainWindowToFirstGame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MainWindowToFirstGame)->Unit(benchmark::kMillisecond);
+
+// Baseline for the painted window: the list widget filled and painted once.
+void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
+{
+    Collection& c = collection();
+    for (auto _ : state) {
+        QListWidget list;
+        list.resize(316, 132);
+        list.setUniformItemSizes(true);
+        QDir dir(c.state.PathZipRom);
+        dir.setNameFilters({QStringLiteral("*.zip")});
+        list.addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+        list.setCurrentRow(0);
+        list.show();
+        benchmark::DoNotOptimize(list.viewport()->grab().width());
+    }
+}
+BENCHMARK(BM_ListFolderIntoListWidgetPainted)->Unit(benchmark::kMillisecond);
+
+// Created, shown and painted. The entries that cannot start are marked right
+// after this first paint (BM_MarkVisibleGames). No game has a staging folder
+// here (the emulator folder holds two other folders).
+void BM_MainWindowPaintedNoStagingFolders(benchmark::State& state)
+{
+    Collection& c = collection();
+    for (auto _ : state) {
+        FileNameResolver::shared().clear();
+        Form_Main window(c.state);
+        paintFirstGame(window);
+    }
+}
+BENCHMARK(BM_MainWindowPaintedNoStagingFolders)->Unit(benchmark::kMillisecond);
+
+// As above with 20,000 staging folders in another letter case.
+void BM_MainWindowPainted20000StagingFolders(benchmark::State& state)
+{
+    Collection& c = collectionWithStagingFolders();
+    for (auto _ : state) {
+        FileNameResolver::shared().clear();
+        Form_Main window(c.state);
+        paintFirstGame(window);
+    }
+}
+BENCHMARK(BM_MainWindowPainted20000StagingFolders)->Unit(benchmark::kMillisecond);
+
+// Marking the visible entries after the first paint, with 20,000 staging
+// folders in another letter case: the first check indexes the emulator
+// folder's 20,000 names.
+void BM_MarkVisibleGames(benchmark::State& state)
+{
+    Collection& c = collectionWithStagingFolders();
+    Form_Main window(c.state);
+    paintFirstGame(window);
+    for (auto _ : state) {
+        FileNameResolver::shared().clear();
+        for (int row = 0; row < 12; ++row)
+            benchmark::DoNotOptimize(window.cannotStartReason(row));
+        state.PauseTiming();
+        window.Form_Load(); // forgets the rows' marks
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MarkVisibleGames)->Unit(benchmark::kMillisecond);
+
+// Showing the next game of the list and painting the list again, marks included.
+void BM_ShowNextGamePainted(benchmark::State& state)
+{
+    Collection& c = collectionWithStagingFolders();
+    Form_Main window(c.state);
+    paintFirstGame(window);
+    QCoreApplication::processEvents(); // the marks are on from here
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    int row = 0;
+    for (auto _ : state) {
+        list->setCurrentRow(++row % 8);
+        benchmark::DoNotOptimize(list->viewport()->grab().width());
+    }
+}
+BENCHMARK(BM_ShowNextGamePainted)->Unit(benchmark::kMicrosecond);
 
 void BM_ListArchiveFiles(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "browser/Form_Main.h"
 
+#include "browser/GameListDelegate.h"
 #include "browser/GameNames.h"
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -47,6 +49,8 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     setFixedSize(Twips::size(7485, 6225 - kCaptionTwips));
     buildControls();
     qApp->installEventFilter(this);
+    connect(launcher_.get(), &GameLauncher::archiveChecked, this,
+            [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
     Form_Load();
 }
 
@@ -89,9 +93,27 @@ void Form_Main::buildControls()
     listGame_->setPalette(listPalette);
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
+    // The marks wait for the first paint to be over: finding the first
+    // missing staging folder may index a large emulator folder.
+    listGame_->setItemDelegate(new GameListDelegate(
+        [this](int row) {
+            if (marksShown_)
+                return cannotStartReason(row);
+            if (!marksPending_) {
+                marksPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    marksShown_ = true;
+                    listGame_->viewport()->update();
+                });
+            }
+            return QString();
+        },
+        listGame_));
     connect(listGame_, &QListWidget::currentRowChanged, this, [this](int) {
         ListGame_Click();
-        updatePlayTooltip();
+        // An empty list or no selection shows nothing new, but PLAY's command changes.
+        if (listGame_->currentRow() < 0)
+            updatePlayTooltip();
     });
     connect(listGame_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ListGame_DblClick(); });
 
@@ -172,6 +194,7 @@ void Form_Main::Form_Load()
     }
 
     fileRoms_ = Modulo1::listArchiveFiles(state_.PathZipRom);
+    stagingProblems_.clear();
     listGame_->clear();
     QStringList names;
     names.reserve(fileRoms_.size());
@@ -278,10 +301,29 @@ void Form_Main::updatePlayTooltip()
     buttonRun_->setAccessibleDescription(command);
 }
 
+QString Form_Main::cannotStartReason(int row) const
+{
+    if (row < 0 || row >= listGame_->count())
+        return {};
+    if (row < fileRoms_.size() && !failedArchives_.isEmpty()) {
+        if (QString problem = failedArchives_.problemOf(state_.PathZipRom + fileRoms_.at(row)); !problem.isEmpty())
+            return problem;
+    }
+    auto found = stagingProblems_.constFind(row);
+    if (found == stagingProblems_.constEnd())
+        found = stagingProblems_.insert(row, Modulo1::stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
+    return found.value();
+}
+
 void Form_Main::ListGame_Click()
 {
     if (listGame_->count() == 0)
         return;
+    // A selected game marked for a missing folder is looked at again: the
+    // folder may have been made meanwhile. (One that went missing is found by the start.)
+    if (const auto found = stagingProblems_.constFind(listGame_->currentRow());
+        found != stagingProblems_.constEnd() && !found->isEmpty())
+        stagingProblems_.erase(found);
     const QListWidgetItem* item = listGame_->currentItem();
     ShowGameImage(item ? item->text() : QString());
 }
@@ -300,7 +342,6 @@ QString Form_Main::folderGameName() const
 void Form_Main::DirGame_Change()
 {
     ShowGameImage(folderGameName());
-    updatePlayTooltip();
 }
 
 void Form_Main::Button_Exit_Click()
@@ -356,6 +397,7 @@ void Form_Main::ShowGameImage(const QString& game)
         picture = defaultPicture_;
     imageRoms_->setPixmap(QPixmap::fromImage(picture));
     LoadOptionsGame(game);
+    updatePlayTooltip();
 }
 
 void Form_Main::LoadOptionsGame(const QString& game)
@@ -408,6 +450,9 @@ void Form_Main::Button_Run_Click()
     request.folderGame = folderGameName();
     request.options = options_->values();
     launcher_->startGame(request);
+    // What the start found out shows in the list at once.
+    stagingProblems_.remove(request.selectedIndex);
+    listGame_->viewport()->update();
 }
 
 void Form_Main::Button_Image_Click()
@@ -428,7 +473,11 @@ void Form_Main::Button_Image_Click()
 
 void Form_Main::Button_Set_Click()
 {
-    if (Modulo1::ChangeDirectories(state_, this))
+    const bool archivesChanged = Modulo1::ChangeDirectories(state_, this);
+    // The emulator folder may be another one now.
+    stagingProblems_.clear();
+    listGame_->viewport()->update();
+    if (archivesChanged)
         Form_Load();
 }
 

@@ -20,9 +20,11 @@
 
 #include "browser/KeyPressOnce.h"
 #include "launch/LaunchPrompts.h"
+#include "launch/StartReadiness.h"
 #include "settings/Modulo1.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 
@@ -69,6 +71,10 @@ public:
     // The folder-mode game: LastPathPart of DirGame's path.
     QString folderGameName() const;
 
+    // Why the game of a ListGame row cannot start ("" when nothing is known
+    // against it): a missing staging folder, or an archive that failed.
+    QString cannotStartReason(int row) const;
+
     GameLauncher* launcher() const { return launcher_.get(); }
 
     // PLAY's tooltip: "PLAY GAME" and the command line a start would run now.
@@ -95,6 +101,10 @@ private:
     KeyPressOnce keyPress_;
     bool loadedOnce_ = false;
     QStringList fileRoms_;   // the archives that the list was built from
+    Modulo1::FailedArchives failedArchives_;
+    mutable QHash<int, QString> stagingProblems_; // by row, found when a row is first drawn
+    bool marksShown_ = false;   // the list draws its marks (after its first paint)
+    bool marksPending_ = false;
     QImage defaultPicture_;  // ImageDefault
 
     QListWidget* listGame_ = nullptr;

@@ -46,4 +46,5 @@ private:
     QCheckBox* checkSync_ = nullptr;
     QToolButton* saveAll_ = nullptr;
     QToolButton* saveSelected_ = nullptr;
+    bool settingValues_ = false;
 };

@@ -187,6 +187,7 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     // user's archive is never overwritten or deleted.
     const UnZipResult extracted = Modulo2::UnZip(archive, stagingFolder, manifest);
     Modulo2::changeCurrentFolder(state_.PathEmu);
+    emit archiveChecked(archive, extracted.ok ? QString() : extracted.error);
     if (!extracted.ok) {
         undoStaging(manifest);
         warn(extracted.error + QStringLiteral(" The extracted files were removed and nothing was started."));

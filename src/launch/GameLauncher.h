@@ -72,6 +72,9 @@ signals:
     void emulatorStarted(qint64 processId);
     // The clean-up after an archive-mode start is done.
     void stagingCleaned();
+    // An archive was extracted for a start: `problem` is "" when it worked,
+    // else why it failed.
+    void archiveChecked(const QString& archive, const QString& problem);
 
 private:
     void startFolderMode(const LaunchRequest& request, const QString& switches);

@@ -9,6 +9,9 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,60 @@ TEST(GameList, OneEnterStartsOneGameWhateverBecomesOfTheFocus)
     // The next press is a press of its own, to the window when nothing has the focus.
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(window.runs, 2);
+}
+
+// True when some pixel of the row is drawn in a colour with red in it: the
+// grey of an entry that cannot start, never the list's blue on cyan.
+bool rowHasGreyText(QListWidget* list, int row)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect rect = list->visualItemRect(list->item(row)) & image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (QColor(image.pixel(x, y)).red() > 40)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameList, GamesWithoutTheirFolderAreGreyedWithTheReasonAndStayInPlace)
+{
+    Collection c({"alpha.zip", "beta.zip", "gamma.zip"});
+    c.root.makeFolder("emu/ALPHA");
+    c.root.makeFolder("emu/gamma"); // found in any letter case, as the start finds it
+    CountingMain window(c.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* list = window.findChild<QListWidget*>("ListGame");
+
+    EXPECT_EQ(listed(window), (QStringList{"ALPHA", "BETA", "GAMMA"}));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(window.cannotStartReason(0), "");
+    EXPECT_TRUE(window.cannotStartReason(1).contains("BETA")) << window.cannotStartReason(1).toStdString();
+    EXPECT_TRUE(window.cannotStartReason(1).contains("is missing"));
+    EXPECT_EQ(window.cannotStartReason(2), "");
+    // The marks follow the first paint.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowHasGreyText(list, 1); }, 5000));
+    EXPECT_FALSE(rowHasGreyText(list, 2));
+
+    // Its tooltip says why.
+    const QRect beta = list->visualItemRect(list->item(1));
+    QHelpEvent help(QEvent::ToolTip, beta.center(), list->viewport()->mapToGlobal(beta.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), window.cannotStartReason(1));
+    QToolTip::hideText();
+
+    // It can still be selected and started: the start makes its own checks.
+    list->setCurrentRow(1);
+    window.Form_KeyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(window.runs, 1);
+
+    // Once its folder is there, selecting it again clears the mark.
+    c.root.makeFolder("emu/BETA");
+    list->setCurrentRow(0);
+    list->setCurrentRow(1);
+    EXPECT_EQ(window.cannotStartReason(1), "");
 }
 
 TEST(GameList, FolderModeNamesTheOpenedFolder)

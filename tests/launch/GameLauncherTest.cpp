@@ -580,6 +580,31 @@ TEST(GameLauncher, EnterStartsOnceWhenTheProgramLosesActivationDuringTheWait)
     g.expectClean("after one Enter");
 }
 
+TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
+{
+    Game g;
+    g.root.write("roms/Puzzle.zip", "PK\x03\x04 broken");
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    EXPECT_EQ(window.cannotStartReason(0), "") << "nothing is known against it before a start";
+
+    window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString reason = window.cannotStartReason(0);
+    EXPECT_TRUE(reason.startsWith("Cannot start: The archive")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("damaged")) << reason.toStdString();
+    EXPECT_FALSE(g.report().found);
+
+    // A repaired archive is worth another try, and then starts.
+    QTest::qWait(20); // a modification time of its own
+    g.root.write("roms/Puzzle.zip", g.archiveBytes);
+    EXPECT_EQ(window.cannotStartReason(0), "");
+    window.findChild<QAbstractButton*>("Button_Run")->click();
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.texts().toStdString();
+    EXPECT_TRUE(g.report().found);
+    g.expectClean("after the repaired archive's run");
+}
+
 TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
 {
     // "Ember.Run.zip" is listed as EMBER; no "EMBER.zip" exists, and a second
