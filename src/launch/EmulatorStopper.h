@@ -19,6 +19,7 @@ public:
 
     // How long a stopped emulator may take to end before it is killed.
     void setGraceMs(int milliseconds) { graceMs_ = milliseconds; }
+    int graceMs() const { return graceMs_; }
 
     // The group of the emulator now being waited for; nullptr when none.
     void watch(ProcessGroup* group);

@@ -1,6 +1,7 @@
 #include "launch/GameLauncher.h"
 
 #include "launch/CommandLine.h"
+#include "launch/EarlierEmulator.h"
 #include "launch/LaunchLog.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
@@ -146,9 +147,16 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
     if (!Modulo1::recoverInterruptedStaging(state_)) {
-        warn(QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it before you start "
-                            "another game."));
-        return;
+        const QString question = QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it "
+                                                "before you start another game.\n\nStop it now? Its extracted "
+                                                "files are removed, and then %1 starts.")
+                                     .arg(game);
+        if (!prompts_.ask || !prompts_.ask(question))
+            return;
+        if (!Modulo1::stopEarlierEmulator(state_, stopper_.graceMs()) || !Modulo1::recoverInterruptedStaging(state_)) {
+            warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
+            return;
+        }
     }
 
     const QString stagingFolder = Modulo2::withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));

@@ -58,9 +58,7 @@ bool ProcessGroup::terminate()
 #ifdef Q_OS_WIN
     return kill();
 #else
-    if (leader_ <= 0)
-        return false;
-    return ::kill(-static_cast<pid_t>(leader_), SIGTERM) == 0;
+    return signalGroup(SIGTERM);
 #endif
 }
 
@@ -71,6 +69,18 @@ bool ProcessGroup::kill()
 #ifdef Q_OS_WIN
     return job_ && TerminateJobObject(static_cast<HANDLE>(job_), 1);
 #else
-    return ::kill(-static_cast<pid_t>(leader_), SIGKILL) == 0;
+    return signalGroup(SIGKILL);
 #endif
 }
+
+#ifndef Q_OS_WIN
+bool ProcessGroup::signalGroup(int signalNumber)
+{
+    if (leader_ <= 0)
+        return false;
+    if (::kill(-static_cast<pid_t>(leader_), signalNumber) == 0)
+        return true;
+    // A process that leads no group (started before groups were made): itself alone.
+    return errno == ESRCH && ::kill(static_cast<pid_t>(leader_), signalNumber) == 0;
+}
+#endif

@@ -19,7 +19,8 @@ public:
     // Before the start: the process will lead a group of its own.
     void prepare(QProcess& process);
 
-    // After the start: the group is the one of this process.
+    // After the start: the group is the one of this process. Also for a
+    // process this program did not start (an emulator of an earlier run).
     void adopt(qint64 processId);
 
     // Asks every process of the group to end (SIGTERM; on Windows, where a
@@ -34,5 +35,7 @@ private:
     qint64 leader_ = 0;
 #ifdef Q_OS_WIN
     void* job_ = nullptr;
+#else
+    bool signalGroup(int signalNumber);
 #endif
 };

@@ -334,6 +334,60 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
 }
 
+#ifdef Q_OS_LINUX
+// An emulator of an earlier, killed run still holds its staging: the next
+// start asks, stops it (it ignores the terminate signal) and goes on.
+TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "left running");
+        Game g;
+        g.root.write("emu/PUZZLE/OLD.ROM", "left by the earlier run");
+        StagingManifest earlier;
+        ASSERT_TRUE(earlier.begin(StagingManifest::pathFor(g.state), g.staging, g.emu("Tmp.txt"), nullptr));
+        ASSERT_TRUE(earlier.addFile("OLD.ROM"));
+        QProcess hung;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARQUEE_STANDIN_IGNORE_TERM", "1");
+        env.insert("MARQUEE_STANDIN_SLEEP_MS", "60000");
+        env.insert("MARQUEE_STANDIN_REPORT", g.root.path() + "hung.report");
+        hung.setProcessEnvironment(env);
+        hung.start(QStringLiteral(MARQUEE_STANDIN_PATH), {});
+        ASSERT_TRUE(hung.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(g.root.path() + "hung.report"); }, 20000));
+        ASSERT_TRUE(earlier.setProcessId(hung.processId()));
+
+        MessageRecorder messages;
+        QStringList questions;
+        Modulo2::setQuestionHook([&](const QString& q) {
+            questions << q;
+            return stop;
+        });
+        GameLauncher launcher(g.state, messageBoxPrompts());
+        launcher.setStopGraceMs(200);
+        launcher.startGame(g.request());
+        Modulo2::setQuestionHook({});
+
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains("started earlier is still running")) << questions[0].toStdString();
+        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+        EXPECT_EQ(g.report().found, stop);
+        EXPECT_EQ(QFileInfo::exists(g.staging + "OLD.ROM"), !stop);
+        if (stop) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hung.state() == QProcess::NotRunning; }, 5000));
+            EXPECT_EQ(hung.exitStatus(), QProcess::CrashExit);
+            EXPECT_TRUE(treeOf(g.staging).isEmpty());
+            g.expectClean("after stopping the earlier emulator");
+        } else {
+            EXPECT_EQ(hung.state(), QProcess::Running);
+            hung.kill();
+            hung.waitForFinished();
+        }
+        earlier.discard();
+    }
+}
+#endif
+
 namespace {
 
 // Collects the launch log's lines for the length of a test, with the log on.
