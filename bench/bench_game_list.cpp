@@ -113,28 +113,27 @@ void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
 BENCHMARK(BM_ListFolderIntoListWidgetPainted)->Unit(benchmark::kMillisecond);
 
 // Created, shown and painted. The entries that cannot start are marked right
-// after this first paint (BM_MarkVisibleGames). No game has a staging folder
-// here (the emulator folder holds two other folders).
-void BM_MainWindowPaintedNoStagingFolders(benchmark::State& state)
+// after this first paint (BM_MarkVisibleGames).
+void mainWindowPainted(benchmark::State& state, Collection& c)
 {
-    Collection& c = collection();
     for (auto _ : state) {
         FileNameResolver::shared().clear();
         Form_Main window(c.state);
         paintFirstGame(window);
     }
 }
+
+// No game has a staging folder (the emulator folder holds two other folders).
+void BM_MainWindowPaintedNoStagingFolders(benchmark::State& state)
+{
+    mainWindowPainted(state, collection());
+}
 BENCHMARK(BM_MainWindowPaintedNoStagingFolders)->Unit(benchmark::kMillisecond);
 
-// As above with 20,000 staging folders in another letter case.
+// Every other game has one, in another letter case.
 void BM_MainWindowPainted20000StagingFolders(benchmark::State& state)
 {
-    Collection& c = collectionWithStagingFolders();
-    for (auto _ : state) {
-        FileNameResolver::shared().clear();
-        Form_Main window(c.state);
-        paintFirstGame(window);
-    }
+    mainWindowPainted(state, collectionWithStagingFolders());
 }
 BENCHMARK(BM_MainWindowPainted20000StagingFolders)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The main window's game list, its two modes, the keys that start a game and EXIT.
 #include "browser/Form_Main.h"
 #include "platform/FolderList.h"
+#include "support/CountingMain.h"
 #include "support/GameFolders.h"
 
 #include <QAbstractButton>
@@ -16,15 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the presses of the start operation instead of starting anything.
-class CountingMain : public Form_Main
-{
-public:
-    using Form_Main::Form_Main;
-    void Button_Run_Click() override { ++runs; }
-    int runs = 0;
-};
 
 // The game folders, with the given archives.
 struct Collection : GameFolders

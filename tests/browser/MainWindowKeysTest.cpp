@@ -3,6 +3,7 @@
 // the screen, and PLAY's tooltip with the command line a start would run.
 #include "browser/Form_Main.h"
 #include "platform/FolderList.h"
+#include "support/CountingMain.h"
 #include "support/GameFolders.h"
 
 #include <QAbstractButton>
@@ -18,14 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CountingMain : public Form_Main
-{
-public:
-    using Form_Main::Form_Main;
-    void Button_Run_Click() override { ++runs; }
-    int runs = 0;
-};
 
 // The names of the widgets that Tab visits from the focused one, once round.
 QStringList tabChain(QWidget* window)
