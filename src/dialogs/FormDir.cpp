@@ -14,6 +14,7 @@
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "platform/WindowPlacement.h"
+#include "settings/SharedTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,10 +25,6 @@
 #include <QToolButton>
 
 namespace {
-const QString kScreenshotCaption = QStringLiteral("FIND SCREENSHOT");
-const QString kEmulatorPattern = QStringLiteral("Rage.exe");
-const QString kArchivePattern = QStringLiteral("*.zip");
-const QString kPicturePattern = QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif");
 constexpr int kDesignWidth = 9225;
 constexpr int kHeight = 3765;
 } // namespace
@@ -102,19 +99,19 @@ void FormDir::showEvent(QShowEvent* event)
 void FormDir::Form_Load()
 {
     setWindowTitle(state_.DirCaption);
-    const bool listsUsable = state_.DirCaption != kScreenshotCaption;
+    const bool listsUsable = state_.DirCaption != SharedTexts::kFindScreenshot;
     drive_->setEnabled(listsUsable);
     dirHd_->setEnabled(listsUsable);
     fileList_->setPattern(state_.FilePattern);
 
     QString start;
-    if (state_.DirMode == 1) {
+    if (state_.DirMode == Modulo1::kAssignScreenshot) {
         start = state_.PathScreenShot;
-    } else if (state_.FilePattern == kEmulatorPattern) {
+    } else if (state_.FilePattern == SharedTexts::kEmulatorPattern) {
         start = state_.PathEmu;
-    } else if (state_.FilePattern == kArchivePattern) {
+    } else if (state_.FilePattern == SharedTexts::kArchivePattern) {
         start = state_.PathZipRom;
-    } else if (state_.FilePattern == kPicturePattern) {
+    } else if (state_.FilePattern == SharedTexts::kPicturePattern) {
         start = state_.PathScreenShot;
     }
     GoToFolder(start);
@@ -185,7 +182,7 @@ void FormDir::File_List_Click()
 
 void FormDir::Button_Ok_Click()
 {
-    if (state_.DirMode == 1) {
+    if (state_.DirMode == Modulo1::kAssignScreenshot) {
         acceptScreenshot();
         return;
     }
@@ -202,7 +199,7 @@ void FormDir::acceptScreenshot()
         return;
     }
     if (!game_ || game_->isEmpty()) {
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, QStringLiteral("Select the game from the list"),
+        Modulo2::showMessage(this, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
                              Modulo2::MessageIcon::Information);
         done(QDialog::Rejected);
         return;

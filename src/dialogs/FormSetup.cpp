@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "platform/WindowPlacement.h"
+#include "settings/SharedTexts.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -15,9 +16,9 @@
 
 namespace {
 const QString kBrowsePatterns[3] = {
-    QStringLiteral("Rage.exe"),
-    QStringLiteral("*.zip"),
-    QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif"),
+    SharedTexts::kEmulatorPattern,
+    SharedTexts::kArchivePattern,
+    SharedTexts::kPicturePattern,
 };
 const char* const kFolderLabelNames[3] = {"Label_PathEmu", "Label_PathZipRom", "Label_ScreenShot"};
 const QString kCaptions[3] = {
@@ -114,7 +115,7 @@ void FormSetup::disableCancel()
 
 void FormSetup::Form_Load()
 {
-    state_.DirMode = 0;
+    state_.DirMode = Modulo1::kPickFolder;
     showFolder(0, state_.PathEmu);
     showFolder(1, state_.PathZipRom);
     showFolder(2, state_.PathScreenShot);
@@ -135,7 +136,7 @@ void FormSetup::Button_Sfoglia_Click(int index)
 
 void FormSetup::Button_Ok_Click()
 {
-    state_.SetupResult = 1;
+    state_.SetupResult = Modulo1::kSetupAccepted;
     state_.PathEmu = shownFolder(0);
     state_.PathZipRom = shownFolder(1);
     state_.PathScreenShot = shownFolder(2);
@@ -144,7 +145,7 @@ void FormSetup::Button_Ok_Click()
 
 void FormSetup::Button_No_Click()
 {
-    state_.SetupResult = 0;
+    state_.SetupResult = Modulo1::kSetupCancelled;
     done(QDialog::Rejected);
 }
 

@@ -35,9 +35,10 @@ bool stopEarlierEmulator(const State& state, int graceMs)
     const std::optional<StagingManifest::Contents> record = StagingManifest::read(StagingManifest::pathFor(state));
     if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId))
         return true;
-    // Never a process that merely got the recorded number later.
-    if (!record->processMark.isEmpty() && Modulo2::processStartMark(record->processId) != record->processMark)
-        return true;
+    // Only the very process that was recorded: never one that merely got the
+    // number later, and none that cannot be told apart.
+    if (record->processMark.isEmpty() || Modulo2::processStartMark(record->processId) != record->processMark)
+        return false;
     ProcessGroup group;
     group.adopt(record->processId);
     if (group.terminate() && waitForEnd(record->processId, graceMs))

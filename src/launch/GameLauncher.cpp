@@ -6,10 +6,12 @@
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
+#include "launch/StagingMessages.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
 #include "platform/ProcessGroup.h"
+#include "settings/SharedTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,11 +99,12 @@ void GameLauncher::warn(const QString& text)
 
 void GameLauncher::startGame(const LaunchRequest& request)
 {
-    if (request.selectedIndex < 0 && request.romMode != 1) {
-        warn(QStringLiteral("Select the game from the list"));
+    if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
+        warn(SharedTexts::kSelectTheGame);
         return;
     }
-    // The nested wait still delivers clicks: one start is waited for at a time.
+    // The nested wait still delivers clicks: one start is staged and waited
+    // for at a time.
     if (waiting_) {
         const QString question = QStringLiteral("The emulator is still running %1. Close it before you start another "
                                                 "game.\n\nStop it now? Its extracted files are removed once it "
@@ -111,11 +114,20 @@ void GameLauncher::startGame(const LaunchRequest& request)
             stopEmulator();
         return;
     }
+    if (staging_) {
+        warn(QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start another game.")
+                 .arg(waitingGame_));
+        return;
+    }
     const QString switches = Modulo1::BuildOptions(request.options);
-    if (request.romMode != 0)
+    if (request.romMode != Modulo1::kArchiveMode)
         startFolderMode(request, switches);
-    else
+    else {
+        staging_ = true;
         startArchiveMode(request, switches);
+        staging_ = false;
+        waitingGame_.clear();
+    }
 }
 
 void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& switches)
@@ -146,18 +158,26 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
-    if (!Modulo1::recoverInterruptedStaging(state_)) {
+    Modulo1::Recovery recovery = Modulo1::recoverStaging(state_);
+    if (recovery == Modulo1::Recovery::EmulatorRunning) {
         const QString question = QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it "
                                                 "before you start another game.\n\nStop it now? Its extracted "
                                                 "files are removed, and then %1 starts.")
                                      .arg(game);
         if (!prompts_.ask || !prompts_.ask(question))
             return;
-        if (!Modulo1::stopEarlierEmulator(state_, stopper_.graceMs()) || !Modulo1::recoverInterruptedStaging(state_)) {
+        if (Modulo1::stopEarlierEmulator(state_, stopper_.graceMs()))
+            recovery = Modulo1::recoverStaging(state_);
+        if (recovery == Modulo1::Recovery::EmulatorRunning) {
             warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
             return;
         }
     }
+    if (recovery == Modulo1::Recovery::HeldByAnother) {
+        warn(Modulo1::kStagingHeldMessage);
+        return;
+    }
+    waitingGame_ = game;
 
     const QString stagingFolder = Modulo2::withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
     if (!QFileInfo(stagingFolder).isDir()) {
@@ -185,8 +205,7 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, Modulo1::kListingFileName);
     if (!manifest.begin(StagingManifest::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(QStringLiteral("The record of staged files %1 could not be written: %2. Nothing was started.")
-                 .arg(QDir::toNativeSeparators(manifest.path()), error));
+        warn(Modulo1::stagingBeginMessage(manifest, error));
         manifest.discard();
         return;
     }
@@ -207,17 +226,16 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
                  .arg(QFileInfo(archive).fileName(), extracted.refused.mid(0, 10).join(QLatin1Char('\n'))));
     }
 
-    waitingGame_ = game;
     RunAndWait(start, extracted.listing, manifest);
-    waitingGame_.clear();
 }
 
 bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest)
 {
-    const std::optional<StagingManifest::Contents> before = StagingManifest::read(manifest.path());
     QString error;
-    const QString listingFile = before ? before->listingFile : QString();
-    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error)) {
+    const QString listingFile = manifest.contents().listingFile;
+    FileIdentity listed;
+    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error, &listed)
+        || !manifest.listingWritten(listed)) {
         undoStaging(manifest);
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
@@ -249,10 +267,10 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     if (!ended && process.processId() > 0) {
         group.adopt(process.processId());
         stopper_.watch(&group);
-        manifest.setProcessId(process.processId());
+        manifest.setProcessId(process.processId(), start.program);
         Modulo1::writeLaunchLog(Modulo1::launchStartLine(start.commandLine, start.workingFolder,
-                                                         before ? static_cast<int>(before->files.size()) : 0,
-                                                         before ? before->stagingFolder : QString()));
+                                                         static_cast<int>(manifest.contents().files.size()),
+                                                         manifest.contents().stagingFolder));
         emit emulatorStarted(process.processId());
     }
     while (!ended) {
@@ -298,9 +316,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
 
 CleanupResult GameLauncher::undoStaging(StagingManifest& manifest)
 {
-    CleanupResult result;
-    if (const std::optional<StagingManifest::Contents> record = StagingManifest::read(manifest.path()))
-        result = Modulo1::DeleteExtractedFiles(*record);
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
     manifest.discard();
     return result;
 }

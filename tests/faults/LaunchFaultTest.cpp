@@ -9,13 +9,11 @@
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
-#include "platform/MessageBox.h"
 #include "platform/ProcessProbe.h"
-#include "support/MessageBoxPrompts.h"
+#include "support/PromptRecorder.h"
 
 #include <QFile>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -221,13 +219,6 @@ enum class Emulator { Crashes, EndsAtOnceWithError, HangsUntilTheUserEndsIt };
 
 class EmulatorFault : public testing::TestWithParam<Emulator>
 {
-protected:
-    void TearDown() override
-    {
-        Modulo2::setMessageHook({});
-        Modulo2::setQuestionHook({});
-        Modulo2::setChoiceHook({});
-    }
 };
 
 TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
@@ -240,16 +231,12 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
         c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
     const QStringList before = c.stagingTree();
 
-    QStringList messages;
-    Modulo2::setMessageHook([&](const Modulo2::ShownMessage& m) { messages << m.text; });
-    QStringList questions;
-    // EXIT's answer: close the window and leave the emulator running.
-    Modulo2::setChoiceHook([&](const QString& question, const QStringList&) {
-        questions << question;
-        return 1;
-    });
-    QWidget window;
-    GameLauncher launcher(c.state, messageBoxPrompts());
+    PromptRecorder prompts;
+    prompts.answer = true;
+    prompts.choice = 1; // EXIT: close the window and leave the emulator running
+    const QStringList& messages = prompts.warnings;
+    const QStringList& questions = prompts.questions;
+    GameLauncher launcher(c.state, prompts.prompts());
     bool cleaned = false;
     QObject::connect(&launcher, &GameLauncher::stagingCleaned, [&] { cleaned = true; });
 

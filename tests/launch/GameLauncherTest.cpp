@@ -1,23 +1,22 @@
 // The start operation with the stand-in emulator: the whole archive-mode life
-// on disk, folder mode, each failing step, a second start and EXIT during the
-// wait, a restart after a killed wait, and the three ways Form_Main starts.
+// on disk, folder mode, each failing step, a second start during the wait, a
+// restart after a killed wait (and stopping that run's emulator), and the
+// launch log. The start flow's prompts are recorded.
 #include "LaunchFixtures.h"
-#include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
 #include "launch/LaunchLog.h"
+#include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
+#include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
-#include "platform/MessageBox.h"
 #include "platform/ProcessProbe.h"
-#include "support/MessageBoxPrompts.h"
+#include "support/PromptRecorder.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QProcess>
 #include <QTest>
 
@@ -29,76 +28,13 @@
 #include <sys/wait.h>
 #endif
 
-namespace {
-
-// Records message boxes for the length of a test.
-struct MessageRecorder
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-    QString texts() const
-    {
-        QStringList all;
-        for (const auto& m : shown)
-            all << m.text;
-        return all.join(" | ");
-    }
-};
-
-struct Game : Collection
-{
-    QString staging;
-    QByteArray archiveBytes;
-
-    explicit Game(bool withEmulator = true) : Collection(withEmulator)
-    {
-        staging = root.makeFolder("emu/PUZZLE");
-        makeArchive(roms("Puzzle.zip"), {{"PUZZLE.ROM", "rom"}, {"sub/B.ROM", "b"}});
-        archiveBytes = root.read("roms/Puzzle.zip");
-        FileNameResolver::shared().clear();
-    }
-
-    LaunchRequest request(std::int16_t mode = 0) const
-    {
-        LaunchRequest r;
-        r.romMode = mode;
-        r.selectedIndex = 0;
-        r.listGame = "PUZZLE";
-        r.folderGame = "Folder Game";
-        r.options.VideoMode = 1;
-        r.options.FM = 1;
-        return r;
-    }
-
-    // Nothing of the staging is left, and the user's archive is untouched.
-    void expectClean(const char* what) const
-    {
-        EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
-        EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
-        EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
-    }
-};
-
-QString withoutSeparator(QString folder)
-{
-    if (folder.endsWith(QDir::separator()))
-        folder.chop(1);
-    return folder;
-}
-
-} // namespace
-
 TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
 {
     Game g;
     g.control({{"MARQUEE_STANDIN_WRITE", "PUZZLE/hiscore.dat"}, {"MARQUEE_STANDIN_EXIT_CODE", "259"}});
     g.root.write("emu/PUZZLE/user.cfg", "mine");
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     QStringList stagingDuringRun;
     QByteArray listingDuringRun;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
@@ -109,7 +45,7 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
 
     launcher.startGame(g.request());
 
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+    EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
     EXPECT_FALSE(launcher.isWaiting());
     const StandinReport report = g.report();
     ASSERT_TRUE(report.found);
@@ -134,15 +70,13 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
 TEST(GameLauncher, ArchiveModeWithNoSelectionWarnsAndTouchesNothing)
 {
     Game g;
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     LaunchRequest r = g.request();
     r.selectedIndex = -1;
     launcher.startGame(r);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Select the game from the list");
-    EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
-    EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Information);
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_EQ(messages.warnings[0], "Select the game from the list");
     EXPECT_FALSE(g.report().found);
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
 }
@@ -161,33 +95,33 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
     for (const Case& c : cases) {
         Game g;
         g.control({{"MARQUEE_STANDIN_SLEEP_MS", "300"}});
-        MessageRecorder messages;
-        GameLauncher launcher(g.state, messageBoxPrompts());
+        PromptRecorder messages;
+        GameLauncher launcher(g.state, messages.prompts());
         LaunchRequest r = g.request(1);
         r.selectedIndex = -1; // the guard passes in folder mode
         r.folderGame = c.folderGame;
         launcher.startGame(r);
         EXPECT_FALSE(launcher.isWaiting());
-        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+        EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
         EXPECT_EQ(g.report().arguments, c.arguments);
         EXPECT_EQ(g.report().cwd, withoutSeparator(g.state.PathEmu));
         EXPECT_TRUE(treeOf(g.staging).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(g.emu("Tmp.txt")));
         // Let the detached stand-in end before its folder is removed.
-        QTest::qWait(400);
+        const qint64 standin = g.report().pid;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(standin); }, 20000));
     }
 }
 
 TEST(GameLauncher, FolderModeWithoutAStartableEmulatorSaysSo)
 {
     Game g(false);
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     launcher.startGame(g.request(1));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
-    EXPECT_TRUE(messages.shown[0].text.contains("was not found")) << messages.shown[0].text.toStdString();
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_TRUE(messages.warnings[0].contains("was not found")) << messages.warnings[0].toStdString();
     g.expectClean("folder mode without an emulator");
 }
 
@@ -229,13 +163,12 @@ TEST(GameLauncher, EachFailingStepSaysWhatFailedAndLeavesNothing)
         Game g;
         c.breakIt(g);
         FileNameResolver::shared().clear();
-        MessageRecorder messages;
-        GameLauncher launcher(g.state, messageBoxPrompts());
+        PromptRecorder messages;
+        GameLauncher launcher(g.state, messages.prompts());
         launcher.startGame(g.request());
         qputenv("PATH", path);
-        ASSERT_EQ(messages.shown.size(), 1u) << c.what << ": " << messages.texts().toStdString();
-        EXPECT_EQ(messages.shown[0].title, "!!WARNING!!") << c.what;
-        EXPECT_TRUE(messages.shown[0].text.contains(c.message)) << c.what << ": " << messages.shown[0].text.toStdString();
+        ASSERT_EQ(messages.warnings.size(), 1) << c.what << ": " << messages.joinedWarnings().toStdString();
+        EXPECT_TRUE(messages.warnings[0].contains(c.message)) << c.what << ": " << messages.warnings[0].toStdString();
         EXPECT_FALSE(launcher.isWaiting()) << c.what;
         EXPECT_FALSE(g.report().found) << c.what;
         if (QFileInfo(g.staging).isDir()) {
@@ -250,11 +183,11 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     Game g;
     makeArchive(g.roms("Puzzle.zip"), {{"../escape.rom", "x"}, {"PUZZLE.ROM", "rom"}});
     g.archiveBytes = g.root.read("roms/Puzzle.zip");
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     launcher.startGame(g.request());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains("../escape.rom")) << messages.shown[0].text.toStdString();
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_TRUE(messages.warnings[0].contains("../escape.rom")) << messages.warnings[0].toStdString();
     EXPECT_TRUE(g.report().entries.contains("PUZZLE/PUZZLE.ROM"));
     EXPECT_FALSE(QFileInfo::exists(g.emu("escape.rom")));
     g.expectClean("after a hostile archive");
@@ -265,13 +198,8 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     Game g;
     const QString release = g.root.path() + "release";
     g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
-    MessageRecorder messages;
-    QStringList questions;
-    Modulo2::setQuestionHook([&](const QString& q) {
-        questions << q;
-        return false; // keep the emulator running
-    });
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     int starts = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
         ++starts;
@@ -281,57 +209,14 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
         g.root.write("release", "");
     });
     launcher.startGame(g.request());
-    Modulo2::setQuestionHook({});
     EXPECT_EQ(starts, 1);
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
-    ASSERT_EQ(questions.size(), 2);
-    EXPECT_TRUE(questions[0].contains("still running PUZZLE"));
-    EXPECT_TRUE(questions[0].contains("Stop it now?"));
+    // Each is asked whether to stop the running emulator; the answer is no.
+    EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
+    ASSERT_EQ(messages.questions.size(), 2);
+    EXPECT_TRUE(messages.questions[0].contains("still running PUZZLE"));
+    EXPECT_TRUE(messages.questions[0].contains("Stop it now?"));
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
     g.expectClean("after a refused second start");
-}
-
-TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
-{
-    Game g;
-    g.root.write("roms/Puzzle.zip", g.archiveBytes);
-    const QString release = g.root.path() + "release";
-    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
-    MessageRecorder messages;
-    Form_Main window(g.state);
-    window.show();
-    GameLauncher& launcher = *window.launcher();
-    QStringList questions;
-    int answer = 2; // Cancel
-    Modulo2::setChoiceHook([&](const QString& q, const QStringList& answers) {
-        questions << q;
-        EXPECT_EQ(answers, (QStringList{"Stop it and close", "Leave it running", "Cancel"}));
-        return answer;
-    });
-    bool visibleAfterNo = false;
-    bool visibleAfterYes = true;
-    QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
-        window.Button_Exit_Click(); // Cancel: stay
-        visibleAfterNo = window.isVisible();
-        answer = 1;
-        window.Button_Exit_Click(); // Leave it running: the window goes, the wait does not
-        visibleAfterYes = window.isVisible();
-        EXPECT_TRUE(launcher.isWaiting());
-        EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
-        g.root.write("release", "");
-    });
-    window.findChild<QAbstractButton*>("Button_Run")->click();
-    Modulo2::setChoiceHook({});
-
-    EXPECT_EQ(questions.size(), 2);
-    EXPECT_TRUE(visibleAfterNo);
-    EXPECT_FALSE(visibleAfterYes);
-    EXPECT_TRUE(launcher.leaveRequested());
-    EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_TRUE(g.report().found);
-    EXPECT_TRUE(treeOf(g.staging).isEmpty());
-    g.expectClean("after EXIT during the wait");
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
 }
 
 #ifdef Q_OS_LINUX
@@ -342,10 +227,14 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "left running");
         Game g;
-        g.root.write("emu/PUZZLE/OLD.ROM", "left by the earlier run");
+        // The earlier run staged the game and started its emulator, then was killed.
+        const QString recordPath = StagingManifest::pathFor(g.state);
         StagingManifest earlier;
-        ASSERT_TRUE(earlier.begin(StagingManifest::pathFor(g.state), g.staging, g.emu("Tmp.txt"), nullptr));
-        ASSERT_TRUE(earlier.addFile("OLD.ROM"));
+        ASSERT_TRUE(earlier.begin(recordPath, g.staging, g.emu("Tmp.txt"), nullptr));
+        const UnZipResult staged = Modulo2::UnZip(g.roms("Puzzle.zip"), g.staging, earlier);
+        ASSERT_TRUE(staged.ok) << staged.error.toStdString();
+        ASSERT_TRUE(earlier.markListed());
+        ASSERT_TRUE(Modulo1::writeListingFile(g.emu("Tmp.txt"), staged.listing, nullptr));
         QProcess hung;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARQUEE_STANDIN_IGNORE_TERM", "1");
@@ -356,23 +245,26 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         ASSERT_TRUE(hung.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(g.root.path() + "hung.report"); }, 20000));
         ASSERT_TRUE(earlier.setProcessId(hung.processId()));
+        QFile recordFile(recordPath);
+        ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+        const QByteArray record = recordFile.readAll();
+        recordFile.close();
+        earlier.discard(); // no longer held by anyone, as a killed program leaves it
+        ASSERT_TRUE(recordFile.open(QIODevice::WriteOnly));
+        recordFile.write(record);
+        recordFile.close();
 
-        MessageRecorder messages;
-        QStringList questions;
-        Modulo2::setQuestionHook([&](const QString& q) {
-            questions << q;
-            return stop;
-        });
-        GameLauncher launcher(g.state, messageBoxPrompts());
+        PromptRecorder prompts;
+        prompts.answer = stop;
+        GameLauncher launcher(g.state, prompts.prompts());
         launcher.setStopGraceMs(200);
         launcher.startGame(g.request());
-        Modulo2::setQuestionHook({});
 
-        ASSERT_EQ(questions.size(), 1);
-        EXPECT_TRUE(questions[0].contains("started earlier is still running")) << questions[0].toStdString();
-        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+        ASSERT_EQ(prompts.questions.size(), 1) << prompts.joinedWarnings().toStdString();
+        EXPECT_TRUE(prompts.questions[0].contains("started earlier is still running"))
+            << prompts.questions[0].toStdString();
+        EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.joinedWarnings().toStdString();
         EXPECT_EQ(g.report().found, stop);
-        EXPECT_EQ(QFileInfo::exists(g.staging + "OLD.ROM"), !stop);
         if (stop) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return hung.state() == QProcess::NotRunning; }, 5000));
             EXPECT_EQ(hung.exitStatus(), QProcess::CrashExit);
@@ -380,101 +272,10 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
             g.expectClean("after stopping the earlier emulator");
         } else {
             EXPECT_EQ(hung.state(), QProcess::Running);
+            EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM")) << "the earlier run's files wait for it";
             hung.kill();
             hung.waitForFinished();
-        }
-        earlier.discard();
-    }
-}
-#endif
-
-namespace {
-
-// Collects the launch log's lines for the length of a test, with the log on.
-struct LaunchLogLines
-{
-    static inline QStringList* lines = nullptr;
-    QStringList collected;
-    QtMessageHandler previous = nullptr;
-    const bool wasOn = lcLaunch().isInfoEnabled();
-
-    LaunchLogLines()
-    {
-        lines = &collected;
-        const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, true);
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (lines && QLatin1String(context.category) == QLatin1String("marquee.launch"))
-                *lines << text;
-        });
-    }
-    ~LaunchLogLines()
-    {
-        qInstallMessageHandler(previous);
-        const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, wasOn);
-        lines = nullptr;
-    }
-};
-
-} // namespace
-
-#ifdef Q_OS_LINUX
-// A hung emulator that ignores the terminate signal and has a helper process
-// of its own, stopped from the second start's question or from EXIT.
-TEST(GameLauncher, AHungEmulatorIsStoppedWithItsWholeGroupAndItsFilesAreRemoved)
-{
-    struct Way
-    {
-        const char* what;
-        std::function<void(Form_Main&)> stop;
-        bool windowStays;
-    };
-    const std::vector<Way> ways = {
-        {"the second start's question", [](Form_Main& w) { w.Button_Run_Click(); }, true},
-        {"EXIT's question", [](Form_Main& w) { w.Button_Exit_Click(); }, false},
-    };
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.what);
-        Game g;
-        const QString childFile = g.root.path() + "child.pid";
-        g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "never"},
-                   {"MARQUEE_STANDIN_IGNORE_TERM", "1"},
-                   {"MARQUEE_STANDIN_CHILD_PID_FILE", childFile}});
-        MessageRecorder messages;
-        Modulo2::setQuestionHook([](const QString&) { return true; });
-        Modulo2::setChoiceHook([](const QString&, const QStringList&) { return 0; }); // Stop it and close
-        Form_Main window(g.state);
-        window.show();
-        window.launcher()->setStopGraceMs(300);
-        qint64 child = 0;
-        QStringList stagedWhileRunning;
-        QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
-            child = g.root.read("child.pid").trimmed().toLongLong();
-            stagedWhileRunning = treeOf(g.staging);
-            way.stop(window);
-        });
-        LaunchLogLines log;
-        QTest::mouseClick(window.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton);
-        Modulo2::setQuestionHook({});
-        Modulo2::setChoiceHook({});
-
-        // The terminate signal was ignored: killed after the grace.
-        ASSERT_EQ(log.collected.size(), 2);
-        EXPECT_EQ(log.collected[1], "end \"Rage.exe puzzle \": ended by signal 9, stopped from MARQUEE; 2 files removed");
-        EXPECT_FALSE(window.launcher()->isWaiting());
-        EXPECT_EQ(stagedWhileRunning, (QStringList{"PUZZLE.ROM", "sub", "sub/B.ROM"}));
-        EXPECT_TRUE(treeOf(g.staging).isEmpty());
-        g.expectClean(way.what);
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(child); }, 5000))
-            << "the emulator's helper process survived";
-        EXPECT_EQ(window.isVisible(), way.windowStays);
-        if (way.windowStays) {
-            ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().toStdString();
-            EXPECT_EQ(messages.shown[0].text,
-                      "The emulator of PUZZLE was stopped. The game's extracted files were removed.");
-        } else {
-            EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+            EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.state));
         }
     }
 }
@@ -536,8 +337,8 @@ TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
         Game g;
         c.setUp(g);
         FileNameResolver::shared().clear();
-        MessageRecorder messages;
-        GameLauncher launcher(g.state, messageBoxPrompts());
+        PromptRecorder prompts;
+        GameLauncher launcher(g.state, prompts.prompts());
         QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
             if (!g.root.read("emu/Rage.control").contains("release"))
                 return; // the emulator that waits is the one whose file is swapped
@@ -568,124 +369,6 @@ TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
     }
 }
 
-TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)
-{
-    const std::vector<std::pair<const char*, std::function<void(Form_Main&)>>> ways = {
-        {"PLAY", [](Form_Main& w) { QTest::mouseClick(w.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton); }},
-        {"double click", [](Form_Main& w) {
-             auto* list = w.findChild<QListWidget*>("ListGame");
-             const QRect item = list->visualItemRect(list->item(0));
-             // A real double click arrives as a press and release, then the double click.
-             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
-         }},
-        {"Enter", [](Form_Main& w) {
-             auto* list = w.findChild<QListWidget*>("ListGame");
-             list->setFocus();
-             QTest::keyClick(list, Qt::Key_Return);
-         }},
-    };
-    for (const auto& [what, start] : ways) {
-        Game g;
-        MessageRecorder messages;
-        Form_Main window(g.state);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        start(window);
-        EXPECT_TRUE(messages.shown.empty()) << what << ": " << messages.texts().toStdString();
-        EXPECT_TRUE(g.report().found) << what;
-        EXPECT_EQ(g.report().arguments.value(0), "puzzle") << what;
-        EXPECT_TRUE(treeOf(g.staging).isEmpty()) << what;
-        g.expectClean(what);
-        QFile::remove(g.reportPath());
-    }
-}
-
-TEST(GameLauncher, EnterStartsOnceWhenTheProgramLosesActivationDuringTheWait)
-{
-    Game g;
-    const QString release = g.root.path() + "release";
-    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
-    MessageRecorder messages;
-    Form_Main window(g.state);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    list->setFocus();
-    int starts = 0;
-    QWidget emulatorWindow;
-    QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
-        ++starts;
-        // The emulator's window takes the activation, and the key is let go there.
-        emulatorWindow.show();
-        emulatorWindow.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&emulatorWindow));
-        QTest::keyRelease(&emulatorWindow, Qt::Key_Return);
-        g.root.write("release", "");
-    });
-
-    QTest::keyPress(list, Qt::Key_Return);
-    QTest::qWait(100);
-
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
-    EXPECT_TRUE(treeOf(g.staging).isEmpty());
-    g.expectClean("after one Enter");
-}
-
-TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
-{
-    Game g;
-    g.root.write("roms/Puzzle.zip", "PK\x03\x04 broken");
-    MessageRecorder messages;
-    Form_Main window(g.state);
-    EXPECT_EQ(window.cannotStartReason(0), "") << "nothing is known against it before a start";
-
-    window.findChild<QAbstractButton*>("Button_Run")->click();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    const QString reason = window.cannotStartReason(0);
-    EXPECT_TRUE(reason.startsWith("Cannot start: The archive")) << reason.toStdString();
-    EXPECT_TRUE(reason.contains("damaged")) << reason.toStdString();
-    EXPECT_FALSE(g.report().found);
-
-    // A repaired archive is worth another try, and then starts.
-    QTest::qWait(20); // a modification time of its own
-    g.root.write("roms/Puzzle.zip", g.archiveBytes);
-    EXPECT_EQ(window.cannotStartReason(0), "");
-    window.findChild<QAbstractButton*>("Button_Run")->click();
-    EXPECT_EQ(messages.shown.size(), 1u) << messages.texts().toStdString();
-    EXPECT_TRUE(g.report().found);
-    g.expectClean("after the repaired archive's run");
-}
-
-TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
-{
-    // "Ember.Run.zip" is listed as EMBER; no "EMBER.zip" exists, and a second
-    // archive listed under the same name starts its own files.
-    Collection c;
-    const QString staging = c.root.makeFolder("emu/EMBER");
-    makeArchive(c.roms("Ember.Run.zip"), {{"RUN.ROM", "run"}});
-    makeArchive(c.roms("ember.zip"), {{"PLAIN.ROM", "plain"}});
-    FileNameResolver::shared().clear();
-    MessageRecorder messages;
-    Form_Main window(c.state);
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    ASSERT_EQ(list->count(), 2);
-    for (int row : {0, 1}) {
-        list->setCurrentRow(row);
-        window.Button_Run_Click();
-        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
-        const StandinReport report = c.report();
-        ASSERT_TRUE(report.found) << row;
-        EXPECT_EQ(report.arguments.value(0), "ember");
-        // Names sort ignoring case: "Ember.Run.zip" before "ember.zip".
-        EXPECT_TRUE(report.entries.contains(row == 0 ? "EMBER/RUN.ROM" : "EMBER/PLAIN.ROM")) << row;
-        EXPECT_TRUE(treeOf(staging).isEmpty()) << row;
-        QFile::remove(c.reportPath());
-    }
-}
-
 #ifdef Q_OS_LINUX
 // Run in a child process by KilledWait.TheNextStartRemovesWhatTheKilledProgramStaged.
 TEST(KilledWait, Child)
@@ -697,7 +380,7 @@ TEST(KilledWait, Child)
     state.AppDir = root + "app/";
     state.PathEmu = root + "emu/";
     state.PathZipRom = root + "roms/";
-    GameLauncher launcher(state, messageBoxPrompts());
+    GameLauncher launcher(state, LaunchPrompts{});
     LaunchRequest r;
     r.selectedIndex = 0;
     r.listGame = "PUZZLE";

@@ -3,11 +3,13 @@
 // collection (program, emulator, archives folders) whose "Rage.exe" is the
 // stand-in emulator.
 
+#include "launch/GameLauncher.h"
 #include "settings/Modulo1.h"
 #include "support/TempFolder.h"
 
 #include <QByteArray>
 #include <QMap>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -60,5 +62,39 @@ struct Collection
     void control(const QMap<QString, QString>& values) const;
 };
 
+// A collection with one game, PUZZLE: its staging folder emu/PUZZLE/ and its
+// archive roms/Puzzle.zip of two files, one in a subfolder.
+struct Game : Collection
+{
+    QString staging;
+    QByteArray archiveBytes;
+
+    explicit Game(bool withEmulator = true);
+
+    // A start of the game with two switches, in the given mode.
+    LaunchRequest request(std::int16_t mode = Modulo1::kArchiveMode) const;
+
+    // Nothing of the staging is left, and the user's archive is untouched.
+    void expectClean(const char* what) const;
+};
+
+// Collects the launch log's lines for the length of a test, with the log on.
+struct LaunchLogLines
+{
+    QStringList collected;
+
+    LaunchLogLines();
+    ~LaunchLogLines();
+    LaunchLogLines(const LaunchLogLines&) = delete;
+    LaunchLogLines& operator=(const LaunchLogLines&) = delete;
+
+private:
+    QtMessageHandler previous_ = nullptr;
+    bool wasOn_ = false;
+};
+
 // The names of all files and folders under `folder`, '/'-separated, sorted.
 QStringList treeOf(const QString& folder);
+
+// The folder without its trailing separator.
+QString withoutSeparator(QString folder);
