@@ -10,13 +10,16 @@
 //   GameLauncher    PLAY: builds the command line, stages the archive,
 //                   starts the emulator, waits and cleans up.
 //   DialogFlows     CHANGE DIRECTORY (FormSetup) and SELECT IMAGE (FormDir).
+//   GameListDelegate  greys the list's games that cannot start (StartReadiness).
+//   KeyPressOnce    lets the key preview see each key press once.
 //
 // A press of PLAY: Button_Run_Click reads the selected game and the option
 // controls into a LaunchRequest and passes it to GameLauncher, which checks
 // the selection, builds the switches, extracts the archive into the game's
 // staging folder beside the emulator, starts the emulator there, keeps this
 // window live until the emulator's process ends, and deletes the extracted
-// files again.
+// files again. Enter reaches the same handler through the key preview
+// (eventFilter -> Form_KeyDown), once per key press.
 
 #include "browser/KeyPressOnce.h"
 #include "launch/LaunchPrompts.h"
