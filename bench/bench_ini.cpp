@@ -36,7 +36,7 @@ bool writeCollection(const QString& file)
     const auto entries = gameEntries();
     for (int i = 0; i < kGames; ++i)
         batch.writeSection(gameName(i), entries);
-    return batch.commit();
+    return batch.commit().ok();
 }
 
 struct Collection

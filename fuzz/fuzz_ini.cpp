@@ -229,8 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const IniDocument reread(written);
     checkAll(probes, "written document read again:", readDoc(reread));
     require(reread.serialized() == written, "a written document does not serialize to itself");
-    doc.adoptSerialized(written);
-    checkAll(probes, "document after adoptSerialized:", readDoc(doc));
+    doc.settle();
+    checkAll(probes, "document after settle:", readDoc(doc));
+    require(doc.serialized() == written, "a settled document does not serialize to the same bytes");
 
     if (!throughFile)
         return 0;
