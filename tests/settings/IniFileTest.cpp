@@ -5,6 +5,7 @@
 #include "settings/IniCache.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
+#include "settings/IniText.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #if defined(Q_OS_UNIX)
@@ -240,6 +242,98 @@ TEST_F(IniFile, ABatchCreatesTheFileAndSkipsUnstorableWrites)
     EXPECT_FALSE(folder.read("RAGE.INI").contains("[Path]"));
     IniCache::instance().clear();
     EXPECT_EQ(ReadIni("GAME0", "Sync", file), "0");
+}
+
+// --- Encodings kept ---------------------------------------------------------
+
+// Every section and key spelt in `bytes`, found the simple way.
+std::vector<std::pair<QString, QString>> namesIn(const QByteArray& bytes, IniText::Encoding encoding)
+{
+    std::vector<std::pair<QString, QString>> names;
+    QString section;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']'))
+            section = IniText::decode(trimmed.mid(1, trimmed.size() - 2), encoding);
+        else if (const qsizetype equals = trimmed.indexOf('='); equals > 0 && !section.isEmpty())
+            names.emplace_back(section, IniText::decode(trimmed.left(equals), encoding));
+    }
+    return names;
+}
+
+QByteArray utf16(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+TEST_F(IniFile, EveryValueWrittenBackAsReadLeavesTheFileByteForByte)
+{
+    QByteArray everyHighByte;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        everyHighByte.append(char(b));
+    const QByteArray ansi = "; written on Windows \xA9\r\n[Path]\r\nRage=C:\\Jeux\\\xC9mulateur\\\r\nRoms=\r\n"
+                            "Bmp=D:\\\xC8" "cran\\\n[\xC9T\xC9]\r\nSync=1\r\nAll="
+        + everyHighByte + "\r\n[\xC8T\xC8]\rSync=0\r\njunk line\r\n\r\n[\xE9t\xe9]\r\nSync=2\r\n\x1A";
+    const QByteArray utf8 = "\xEF\xBB\xBF[Path]\r\nRage=/jeux/\xC3\x89mulateur/\r\nRoms=\r\nBmp=/b/\r\n[\xC3\x89T\xC3\x89]\nk=\xE2\x82\xAC"
+                            "\xF0\x9F\x98\x80\n[CAF\xC3\x89]\r\nk=1";
+    const QString wideText = QString::fromUtf8("[Path]\r\nRage=C:\\Émulateur\\\r\nRoms=\r\nBmp=\r\n[ÉTÉ]\r\nk=€😀\r\n; ü");
+    const QByteArray wide = utf16(wideText);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        IniText::Encoding encoding;
+    };
+    for (const Case& c : {Case{"8-bit", ansi, IniText::Encoding::EightBit}, Case{"UTF-8", utf8, IniText::Encoding::Utf8},
+                          Case{"UTF-16LE", wide, IniText::Encoding::Utf16Le}}) {
+        SCOPED_TRACE(c.name);
+        folder.write("RAGE.INI", c.bytes);
+        IniCache::instance().clear();
+        const QByteArray held = c.encoding == IniText::Encoding::Utf16Le ? wideText.toUtf8() : c.bytes;
+        const auto names = namesIn(held, c.encoding == IniText::Encoding::EightBit ? c.encoding : IniText::Encoding::Utf8);
+        ASSERT_GE(names.size(), 3u);
+        for (const auto& [section, key] : names) {
+            const QString value = ReadIni(section, key, file);
+            EXPECT_EQ(WriteIni(section, key, value, file).status(), IniWriteResult::Status::Unchanged)
+                << section.toStdString() << "/" << key.toStdString();
+        }
+        EXPECT_EQ(folder.read("RAGE.INI"), c.bytes);
+        // The folders as start-up reads them, saved again the way CANCEL saves them.
+        EXPECT_TRUE(WriteFolders(file, ReadIni("Path", "Rage", file), ReadIni("Path", "Roms", file),
+                                 ReadIni("Path", "Bmp", file)));
+        EXPECT_EQ(folder.read("RAGE.INI"), c.bytes);
+    }
+}
+
+TEST_F(IniFile, TheFoldersAreOneWriteWithTheResultOfThreeKeyWrites)
+{
+    const std::vector<std::optional<QByteArray>> starts = {
+        std::nullopt,
+        QByteArray("[Game]\r\nSync=1\r\n"),
+        QByteArray("[path]\r\nbmp=old\r\n; c\r\nRage=old\r\n[Game]\r\nSync=1"),
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.value_or("<no file>").toStdString());
+        const QString threeWrites = folder.path() + "three.ini";
+        QFile::remove(file);
+        QFile::remove(threeWrites);
+        if (start) {
+            folder.write("RAGE.INI", *start);
+            folder.write("three.ini", *start);
+        }
+        EXPECT_EQ(WriteFolders(file, "/e/", "/r/", "/s/").status(), IniWriteResult::Status::Written);
+        WriteIni("Path", "Rage", "/e/", threeWrites);
+        WriteIni("Path", "Roms", "/r/", threeWrites);
+        WriteIni("Path", "Bmp", "/s/", threeWrites);
+        EXPECT_EQ(bytesOf(file), bytesOf(threeWrites));
+    }
 }
 
 // --- The initial file -------------------------------------------------------
