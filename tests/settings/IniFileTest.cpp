@@ -14,13 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/sysmacros.h>
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 using namespace Modulo1;
@@ -429,6 +433,67 @@ TEST_F(IniFile, APipeAtThePathIsNeitherOpenedNorReplaced)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// The unwritable-settings message for anything but an ordinary file at the
+// path, whichever write it is; the thing itself stays, and nothing blocks.
+TEST_F(IniFile, NothingButAnOrdinaryFileIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString& at)> make; // false: cannot be made here
+    };
+    const QString fifo = folder.path() + "fifo";
+    const QString device = folder.path() + "null-device";
+    const auto makeFifo = [&](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    // A device node of our own, inside the test's folder (root only).
+    const auto makeDevice = [&](const QString& at) {
+        return ::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    };
+    const auto linkTo = [](const QString& target, const QString& at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", makeFifo},
+        {"a link to a pipe", [&](const QString& at) { return (QFile::exists(fifo) || makeFifo(fifo)) && linkTo(fifo, at); }},
+        {"a device", makeDevice},
+        {"a link to a device", [&](const QString& at) { return (QFile::exists(device) || makeDevice(device)) && linkTo(device, at); }},
+        {"a dangling link", [&](const QString& at) { return linkTo(folder.path() + "nowhere", at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.make(file)) {
+            std::printf("skipped %s: it cannot be made by this user\n", c.name);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        EXPECT_EQ(ReadIni("A", "k", file), "");
+        const std::vector<IniWriteResult> results = {
+            WriteIni("A", "k", "1", file), WriteIniSection("A", "k=1", file),
+            WriteFolders(file, "/e/", "/r/", "/s/"), WriteInitialIni(file, "/e/", "/r/", "/s/")};
+        for (const IniWriteResult& result : results) {
+            EXPECT_EQ(result.reason(), IniWriteResult::Reason::NotRegular);
+            EXPECT_TRUE(result.message().contains("is not an ordinary file")) << result.message().toStdString();
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_FALSE(QFile::exists(folder.path() + "nowhere"));
+}
+
+TEST_F(IniFile, ALinkToAnOrdinaryFileKeepsBeingALink)
+{
+    const QString target = folder.write("real/RAGE.INI", "[Path]\r\nRage=a\r\n");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()), 0);
+    ASSERT_TRUE(WriteIni("Path", "Rage", "b", file));
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(folder.read("real/RAGE.INI"), "[Path]\r\nRage=b\r\n");
+    EXPECT_EQ(folderEntries(folder.path() + "real"), QStringList{"RAGE.INI"});
 }
 #endif
 
