@@ -3,6 +3,7 @@
 // that is no settings file at all.
 
 #include "settings/IniCache.h"
+#include "settings/IniDocument.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
 #include "settings/IniText.h"
@@ -338,6 +339,62 @@ TEST_F(IniFile, TheFoldersAreOneWriteWithTheResultOfThreeKeyWrites)
         WriteIni("Path", "Bmp", "/s/", threeWrites);
         EXPECT_EQ(bytesOf(file), bytesOf(threeWrites));
     }
+}
+
+// --- Memory -------------------------------------------------------------------
+
+// A file of `size` bytes made of `line` again and again; "%1" in the line is
+// replaced by a running number.
+QByteArray repeatedLines(const QByteArray& line, qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size + 64);
+    for (int n = 0; bytes.size() < size; ++n)
+        bytes += line.contains("%1") ? QString::fromLatin1(line).arg(n).toLatin1() : line;
+    return bytes;
+}
+
+TEST_F(IniFile, TheParsedFileHoldsAtMostTwiceItsSizeOrIsRefusedAsTooLarge)
+{
+    constexpr qsizetype kSize = 2 * 1024 * 1024;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool mustBeUsable;
+    };
+    QByteArray games;
+    for (int game = 0; games.size() < kSize; ++game) {
+        games += QStringLiteral("[GAME%1]\r\n").arg(game).toLatin1();
+        for (const char* key : {"ScanLines", "NoSound", "FM", "Joystick", "Sync", "Frame", "Rotate", "VideoMode"})
+            games += QByteArray(key) + "=0\r\n";
+    }
+    const std::vector<Case> cases = {
+        {"empty section lines", repeatedLines("[]\r\n", kSize), false},
+        {"blank lines", repeatedLines("\r\n", kSize), true},
+        {"lone carriage returns", repeatedLines("\r", kSize), true},
+        {"short distinct sections", repeatedLines("[%1]\n", kSize), false},
+        {"duplicate sections", repeatedLines("[a]\r\nk=1\r\n", kSize), false},
+        {"keys of one section", "[A]\r\n" + repeatedLines("k%1=1\r\n", kSize), true},
+        {"game sections", games, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held in a block of its own size, as a file read from the disk is.
+        const IniDocument document(QByteArray(c.bytes.constData(), c.bytes.size()));
+        if (c.mustBeUsable) {
+            EXPECT_TRUE(document.isUsable());
+        }
+        EXPECT_LE(document.memoryUsage(), 2 * c.bytes.size());
+    }
+
+    // A refused file reads as empty and is not rewritten, as one over the cap.
+    const QByteArray refused = "[A]\r\nk=1\r\n" + repeatedLines("[]\r\n", kSize);
+    ASSERT_FALSE(IniDocument(refused).isUsable());
+    folder.write("RAGE.INI", refused);
+    EXPECT_EQ(ReadIni("A", "k", file), "");
+    EXPECT_EQ(WriteIni("A", "k", "2", file).reason(), IniWriteResult::Reason::TooLarge);
+    EXPECT_EQ(folder.read("RAGE.INI"), refused);
 }
 
 // --- The initial file -------------------------------------------------------
