@@ -149,8 +149,8 @@ void IniDocument::parse(std::optional<Encoding> known)
 {
     headers_.assign(1, 0);
     slots_.clear();
-    edited_.clear();
-    editedBytes_ = 0;
+    edits_.clear();
+    editSlots_.clear();
     usable_ = true;
 
     const uchar* data = reinterpret_cast<const uchar*>(store_.constData());
@@ -297,11 +297,8 @@ qsizetype IniDocument::sectionEnd(quint32 index) const
 
 QByteArrayView IniDocument::sectionText(quint32 index) const
 {
-    if (!edited_.empty()) {
-        const auto found = edited_.find(index);
-        if (found != edited_.end())
-            return found->second;
-    }
+    if (index < editSlots_.size() && editSlots_[index] != 0)
+        return edits_[editSlots_[index] - 1].second;
     const qsizetype begin = headers_[index];
     return QByteArrayView(store_).sliced(begin, sectionEnd(index) - begin);
 }
@@ -316,9 +313,13 @@ std::optional<QByteArrayView> IniDocument::sectionName(quint32 index) const
 
 void IniDocument::setEdited(quint32 index, QByteArray text)
 {
-    auto [it, added] = edited_.try_emplace(index);
-    editedBytes_ += text.size() - it->second.size();
-    it->second = std::move(text);
+    if (editSlots_.size() < headers_.size())
+        editSlots_.resize(std::max(headers_.size(), editSlots_.size() * 2), 0);
+    if (editSlots_[index] == 0) {
+        edits_.emplace_back(index, QByteArray());
+        editSlots_[index] = quint32(edits_.size());
+    }
+    edits_[editSlots_[index] - 1].second = std::move(text);
 }
 
 QString IniDocument::value(const QString& section, const QString& key) const
@@ -377,14 +378,12 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     if (!usable_ || !isStorableSectionName(section) || !isStorableKeyName(key) || !isStorableValue(value))
         return false;
     const std::optional<QByteArray> valueBytes = IniText::encode(value, encoding_);
-    const std::optional<QByteArray> keyBytes = IniText::encode(IniText::trimBlanks(key), encoding_);
-    const std::optional<QByteArray> sectionBytes = IniText::encode(IniText::trimBlanks(section), encoding_);
-    if (!valueBytes || !keyBytes || !sectionBytes)
+    if (!valueBytes || !canHold(key) || !canHold(section))
         return false;
 
     int index = findSection(section);
     if (index < 0)
-        index = int(appendSection('[' + *sectionBytes + "]\r\n"));
+        index = int(appendSection('[' + *IniText::encode(IniText::trimBlanks(section), encoding_) + "]\r\n"));
     const QByteArrayView text = sectionText(quint32(index));
     const QString wanted = IniText::nameKey(key);
 
@@ -399,20 +398,25 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         if (!found || !IniText::nameBytesHaveKey(found->name, encoding_, wanted))
             continue;
         // The key keeps the spelling it has in the file.
-        const QByteArray written = found->name.toByteArray() + '=' + *valueBytes;
-        if (content == written)
+        const QByteArray written = found->name.toByteArray() + '=' + *valueBytes + "\r\n";
+        if (content == QByteArrayView(written).chopped(2))
             return false;
-        QByteArray edited = text.first(line.begin).toByteArray();
-        edited.append(written).append("\r\n", 2).append(text.sliced(line.next));
-        setEdited(quint32(index), std::move(edited));
+        editableText(quint32(index)).replace(line.begin, line.next - line.begin, written);
         return true;
     }
 
-    QByteArray edited = text.first(lastFilled).toByteArray();
-    appendLine(edited, *keyBytes + '=' + *valueBytes + "\r\n");
-    edited.append(text.sliced(lastFilled));
-    setEdited(quint32(index), std::move(edited));
+    QByteArray added = *IniText::encode(IniText::trimBlanks(key), encoding_) + '=' + *valueBytes + "\r\n";
+    if (lastFilled > 0 && !endsWithLineEnd(text.first(lastFilled)))
+        added.prepend("\r\n", 2);
+    editableText(quint32(index)).insert(lastFilled, added);
     return true;
+}
+
+QByteArray& IniDocument::editableText(quint32 index)
+{
+    if (index >= editSlots_.size() || editSlots_[index] == 0)
+        setEdited(index, sectionText(index).toByteArray());
+    return edits_[editSlots_[index] - 1].second;
 }
 
 bool IniDocument::replaceSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries)
@@ -489,10 +493,16 @@ bool IniDocument::replaceSection(const QString& section, const std::vector<std::
 std::vector<QByteArrayView> IniDocument::heldPieces() const
 {
     std::vector<QByteArrayView> out;
-    out.reserve(2 * edited_.size() + 1);
+    out.reserve(2 * edits_.size() + 1);
     qsizetype cursor = 0;
     const QByteArrayView store(store_);
-    for (const auto& [index, text] : edited_) {
+    std::vector<quint32> order; // edited sections in file order
+    order.reserve(edits_.size());
+    for (const auto& edit : edits_)
+        order.push_back(edit.first);
+    std::sort(order.begin(), order.end());
+    for (quint32 index : order) {
+        const QByteArray& text = edits_[editSlots_[index] - 1].second;
         const qsizetype begin = headers_[index];
         if (begin > cursor)
             out.push_back(store.sliced(cursor, begin - cursor));
@@ -550,7 +560,10 @@ qsizetype IniDocument::serializedSize() const
 
 void IniDocument::settle()
 {
-    if (edited_.size() <= kMaxEditedSections && editedBytes_ <= kMaxEditedBytes)
+    qsizetype editedBytes = 0;
+    for (const auto& edit : edits_)
+        editedBytes += edit.second.size();
+    if (edits_.size() <= kMaxEditedSections && editedBytes <= kMaxEditedBytes)
         return;
     QByteArray held = joined(heldPieces());
     store_ = std::move(held);
@@ -559,13 +572,15 @@ void IniDocument::settle()
 
 qsizetype IniDocument::memoryUsage() const
 {
-    qsizetype bytes = store_.capacity() + qsizetype((headers_.capacity() + slots_.capacity()) * sizeof(quint32));
-    for (const auto& [index, text] : edited_)
-        bytes += text.capacity() + qsizetype(sizeof(index) + 48); // the map's node
+    qsizetype bytes = store_.capacity()
+        + qsizetype((headers_.capacity() + slots_.capacity() + editSlots_.capacity()) * sizeof(quint32))
+        + qsizetype(edits_.capacity() * sizeof(edits_[0]));
+    for (const auto& edit : edits_)
+        bytes += edit.second.capacity();
     return bytes;
 }
 
-bool IniDocument::canHold(const QString& text) const { return IniText::encode(text, encoding_).has_value(); }
+bool IniDocument::canHold(const QString& text) const { return IniText::canEncode(text, encoding_); }
 
 bool IniDocument::isStorableSectionName(const QString& name)
 {

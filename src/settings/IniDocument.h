@@ -17,7 +17,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,6 +88,8 @@ private:
     // The text in order, in the held form (before any conversion back).
     std::vector<QByteArrayView> heldPieces() const;
     void setEdited(quint32 index, QByteArray text);
+    // The section's own text, to edit in place (a copy on its first edit).
+    QByteArray& editableText(quint32 index);
     quint32 appendSection(const QByteArray& header);
 
     QByteArray store_;
@@ -97,6 +98,8 @@ private:
     std::optional<char> oddByte_;  // a UTF-16 file's last, unpaired byte
     std::vector<quint32> headers_; // start of each section line; [0] = 0: the lines before the first
     std::vector<quint32> slots_;   // hash table: 8-bit hash tag << 24 | section index; 0 free
-    std::map<quint32, QByteArray> edited_;
-    qsizetype editedBytes_ = 0;
+    // Edited sections: their texts, and for each section 1 + its place in
+    // edits_ (0: not edited); empty while nothing is edited.
+    std::vector<std::pair<quint32, QByteArray>> edits_;
+    std::vector<quint32> editSlots_;
 };

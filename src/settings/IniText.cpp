@@ -145,7 +145,17 @@ QStringView cutAtZero(QStringView text)
     return zero < 0 ? text : text.first(zero);
 }
 
-QString nameKey(QStringView name) { return trimBlanks(cutAtZero(name)).toString().toCaseFolded(); }
+QString nameKey(QStringView name)
+{
+    const QStringView trimmed = trimBlanks(cutAtZero(name));
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return trimmed.toString().toCaseFolded();
+    QString key(trimmed.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (QChar c : trimmed)
+        *out++ = lowerAscii(uchar(c.unicode()));
+    return key;
+}
 
 QString nameKeyOfBytes(QByteArrayView bytes, Encoding encoding) { return decode(bytes, encoding).toCaseFolded(); }
 
@@ -196,6 +206,15 @@ std::optional<QByteArray> encode(QStringView text, Encoding encoding)
     if (encoding == Encoding::EightBit)
         return encodeEightBit(text);
     return text.toUtf8();
+}
+
+bool canEncode(QStringView text, Encoding encoding)
+{
+    if (encoding != Encoding::EightBit)
+        return true;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return true;
+    return encodeEightBit(text).has_value();
 }
 
 QByteArray utf16LeToHeld(QByteArrayView units)

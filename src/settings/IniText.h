@@ -53,6 +53,8 @@ quint32 nameBytesHash(QByteArrayView bytes, Encoding encoding);
 // gives nothing when the encoding cannot hold a character of `text`.
 QString decode(QByteArrayView bytes, Encoding encoding);
 std::optional<QByteArray> encode(QStringView text, Encoding encoding);
+// Whether encode() would give bytes.
+bool canEncode(QStringView text, Encoding encoding);
 
 inline constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 inline constexpr QByteArrayView kUtf16LeBom("\xFF\xFE", 2);
