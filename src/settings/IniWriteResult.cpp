@@ -30,6 +30,11 @@ IniWriteResult IniWriteResult::failed(Reason reason, const QString& file, const 
                                          "an ordinary file in its place, then save again.")
                               .arg(name);
         break;
+    case Reason::NoFolder:
+        result.message_ = QStringLiteral("The settings could not be saved: the folder that should hold %1 is missing. "
+                                         "Put the program back in its folder, then save again.")
+                              .arg(name);
+        break;
     case Reason::TooLarge:
         result.message_ = QStringLiteral("The settings could not be saved: %1 is too large to be read safely. Move it "
                                          "aside (the program then starts with a new one), then save again.")
@@ -62,6 +67,9 @@ IniWriteResult IniWriteResult::fromError(int error, const QString& file)
     case EDQUOT:
 #endif
         return failed(Reason::DiskFull, file);
+    case ENOENT:
+    case ENOTDIR:
+        return failed(Reason::NoFolder, file);
     case EACCES:
     case EPERM:
     case EROFS:

@@ -13,6 +13,7 @@ public:
         DiskFull,    // no room, or over a file size limit
         NotWritable, // the file or its folder may not be written
         NotRegular,  // a folder, pipe, device or dangling link at the path
+        NoFolder,    // the folder that should hold the file is missing
         TooLarge,    // over the size limit, or too many sections to hold
         Unreadable,  // the file is there but cannot be read
         CannotHold,  // the file's 8-bit code page has no character for a text
