@@ -558,6 +558,29 @@ qsizetype IniDocument::serializedSize() const
     return size;
 }
 
+void IniDocument::prepareForWriting()
+{
+    if (encoding_ != Encoding::EightBit || edits_.empty())
+        return;
+    IniText::Utf8Check check;
+    bool high = false;
+    for (QByteArrayView piece : heldPieces()) {
+        for (char c : piece) {
+            const uchar b = uchar(c);
+            if (b >= 0x80 || check.inSequence()) {
+                high = true;
+                check.feed(b);
+                if (!check.valid())
+                    return;
+            }
+        }
+    }
+    if (!high || !check.validAtEnd())
+        return;
+    store_ = IniText::decode(joined(heldPieces()), Encoding::EightBit).toUtf8();
+    parse(Encoding::Utf8);
+}
+
 void IniDocument::settle()
 {
     qsizetype editedBytes = 0;

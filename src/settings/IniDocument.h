@@ -60,6 +60,11 @@ public:
     // The same bytes as a few ranges in order, valid until the next edit;
     // `scratch` holds the converted text of a UTF-16 file.
     std::vector<QByteArrayView> pieces(QByteArray& scratch) const;
+    // Called before the document is written. An 8-bit file whose edits took
+    // away every byte that is no UTF-8, while others remain, would read as
+    // UTF-8 next time and change its names and values: its text is then
+    // turned into UTF-8, so that it reads as it did.
+    void prepareForWriting();
     // Called once the document's bytes are the file's: folds the edited
     // sections into a new block when they have grown many.
     void settle();

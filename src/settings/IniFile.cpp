@@ -58,6 +58,7 @@ std::shared_ptr<IniDocument> documentForWriting(const QString& file, IniWriteRes
 IniWriteResult saveDocument(const QString& file, const std::shared_ptr<IniDocument>& document)
 {
     IniCache& cache = IniCache::instance();
+    document->prepareForWriting();
     if (document->serializedSize() > IniCache::kMaxFileSize) {
         cache.forget(file);
         return IniWriteResult::failed(IniWriteResult::Reason::TooLarge, file);

@@ -200,6 +200,10 @@ const IniCase kCases[] = {
           bytes("[\xC9T\xC9]\r\nk=1\r\n\r\n[\xC8T\xC8]\r\nk=2\r\n")),
     write("AnsiCannotHoldTheText", bytes("[A]\r\nk=\xC9\r\n"), "A", "k", QString::fromUtf8("日本"),
           QString::fromUtf8("É"), kUnchanged),
+    // The last byte that is no UTF-8 overwritten: the rest would read as UTF-8
+    // ("Ã©" as "é"), so the file is turned into UTF-8 and reads as before.
+    write("AnsiFileThatWouldReadAsUtf8BecomesUtf8", bytes("[A]\r\nk=\xC9\r\nj=\xC3\xA9\r\n"), "A", "k", "x", "x",
+          bytes("[A]\r\nk=x\r\nj=\xC3\x83\xC2\xA9\r\n")),
     write("Utf16WrittenBackAsUtf16", utf16("[A]\r\nk=1\r\n; ü\r\n"), "A", "k", QString::fromUtf8("é"),
           QString::fromUtf8("é"), utf16("[A]\r\nk=é\r\n; ü\r\n")),
     write("Utf16NewSection", utf16("[A]\r\nk=1"), "B", "j", "2", "2", utf16("[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n")),
