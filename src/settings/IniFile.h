@@ -6,9 +6,12 @@
 //
 // The rules in short:
 // - A "[name]" line opens a section (the name runs to the line's last ']');
-//   a "key=value" line inside a section is a key; every other line (";"
-//   comments, blank lines, junk, lines before the first section) is kept
-//   byte for byte. Of duplicate sections or keys the first one counts.
+//   inside a section a "key=value" line is a key, and so is a line without
+//   "=" (a key with an empty value); ";" comments, blank lines, lines that
+//   start with '[' and lines before the first section are no keys. Every line
+//   is kept byte for byte until it is written. Of duplicate sections or keys
+//   the first one counts. Blanks are space, tab, vertical tab, form feed and
+//   Ctrl-Z; a zero character ends a name or a value.
 // - Untouched lines keep their bytes and line ends; written lines end with
 //   CR LF. A new key goes to the end of its section, before its trailing
 //   blank lines; a new section to the end of the file, after one blank line.
