@@ -187,7 +187,7 @@ TEST_F(FormSetupTest, ChangeDirectoriesWritesTheThreeFoldersAndTellsWhetherTheAr
         EXPECT_EQ(ini("Roms"), state.PathZipRom);
         EXPECT_EQ(ini("Bmp"), state.PathScreenShot);
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FormSetupTest, CancelLeavesASettingsFileWrittenOnWindowsByteForByte)
@@ -206,7 +206,7 @@ TEST_F(FormSetupTest, CancelLeavesASettingsFileWrittenOnWindowsByteForByte)
     whenModal<FormSetup>([&](FormSetup* shown) { clickButton(shown, "Button_No"); });
     EXPECT_FALSE(Modulo1::ChangeDirectories(state, nullptr));
     EXPECT_EQ(tmp.read("app/RAGE.INI"), bytes);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FormSetupTest, AFolderSaveThatFailsWarnsOnceAndKeepsTheFile)
@@ -221,9 +221,9 @@ TEST_F(FormSetupTest, AFolderSaveThatFailsWarnsOnceAndKeepsTheFile)
     const bool changed = Modulo1::ChangeDirectories(state, nullptr);
     IniSaver::setFailureAfterBytes(-1);
     EXPECT_TRUE(changed);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].icon, Modulo2::MessageIcon::Error);
-    EXPECT_TRUE(messages.messages[0].text.contains("could not be saved")) << messages.messages[0].text.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains("could not be saved")) << messages.shown[0].text.toStdString();
     EXPECT_EQ(tmp.read("app/RAGE.INI"), before);
 }
 

@@ -18,7 +18,14 @@
 //       nobody when asked (the test runs as root). Prints "result written",
 //       "result unchanged" or "result failed <message>"; "cannot <what>"
 //       when the conditions could not be set up.
+//   fault_child claim <app>
+//       Takes the instance lock of the program folder <app> as the program
+//       does; prints "claimed" and holds it until killed, or "refused".
+//   fault_child main <app>
+//       Runs the whole program on <app>; prints "message <text>" for each box
+//       and "exit <code>" at the end.
 #include "launch/GameLauncher.h"
+#include "startup/Main.h"
 #include "support/MessageBoxPrompts.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
@@ -29,6 +36,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <sys/resource.h>
 #include <grp.h>
 #include <unistd.h>
@@ -154,6 +162,29 @@ int iniSave(const QStringList& args)
     return 0;
 }
 
+int claim(const QString& programFolder)
+{
+    Modulo2::LockedFile lock;
+    if (!Modulo1::ClaimProgramFolder(lock, programFolder)) {
+        say("refused");
+        return 1;
+    }
+    say("claimed");
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+int wholeProgram(const QString& programFolder)
+{
+    Modulo2::setMessageHook([](const Modulo2::ShownMessage& message) {
+        say("message " + QString(message.text).replace('\n', ' '));
+    });
+    Modulo1::State state;
+    const int code = Modulo1::Main(state, programFolder);
+    say("exit " + QString::number(code));
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,7 +198,11 @@ int main(int argc, char** argv)
         return launch(args.mid(1));
     if (args.size() == 5 && args[0] == "ini-save")
         return iniSave(args.mid(1));
+    if (args.size() == 2 && args[0] == "claim")
+        return claim(args[1]);
+    if (args.size() == 2 && args[0] == "main")
+        return wholeProgram(args[1]);
     std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]"
-                         " | ini-save <file> <operation> <limit|-> <nobody|self>\n");
+                         " | claim <app> | main <app> | ini-save <file> <operation> <limit|-> <nobody|self>\n");
     return 2;
 }
