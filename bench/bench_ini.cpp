@@ -213,6 +213,28 @@ void BM_SaveOneGameIn40000(benchmark::State& state)
 }
 BENCHMARK(BM_SaveOneGameIn40000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same in a file written on Windows: the last game's name in its 8-bit
+// code page, so the file is no UTF-8 and stays 8-bit when saved.
+void BM_SaveOneGameIn40000Ansi(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString file = root.path() + "/RAGE.INI";
+    QByteArray bytes = fileBytes();
+    bytes.replace("[" + gameName(kGames - 1).toLatin1() + "]", "[G\xC9ME]");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        state.SkipWithError("the file was not written");
+    out.close();
+    int i = 0;
+    for (auto _ : state) {
+        const QString v = QString::number(++i % 2);
+        const auto saved = Modulo1::SaveOptionsGame(gameName(kGames / 2), {v, v, v, v, v, v, v, v}, file);
+        if (saved.status() != IniWriteResult::Status::Written)
+            state.SkipWithError("the save did not write");
+    }
+}
+BENCHMARK(BM_SaveOneGameIn40000Ansi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 #if defined(Q_OS_UNIX)
 // Baseline: the floor of any durable replacement of the same bytes: one
 // write to a new temporary file, a sync, a rename.

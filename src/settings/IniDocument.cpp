@@ -160,7 +160,8 @@ void IniDocument::parse(std::optional<Encoding> known)
     // The UTF-8 check rides along the search for line ends: one pass over the
     // bytes, and plain ASCII never reaches the checker.
     IniText::Utf8Check check;
-    bool checking = !known && !bom;
+    bool checking = !bom && (!known || *known == Encoding::EightBit);
+    firstNonUtf8_ = -1;
 
     qsizetype pos = 0;
     while (pos < size) {
@@ -184,6 +185,7 @@ void IniDocument::parse(std::optional<Encoding> known)
                     ++end;
                 }
                 if (!check.valid()) {
+                    firstNonUtf8_ = end - 1;
                     checking = false;
                     break;
                 }
@@ -213,6 +215,8 @@ void IniDocument::parse(std::optional<Encoding> known)
             break;
         }
     }
+    if (checking && !check.validAtEnd())
+        firstNonUtf8_ = size - 1; // a sequence cut by the end of the file
     if (known)
         encoding_ = *known;
     else
@@ -562,6 +566,14 @@ void IniDocument::prepareForWriting()
 {
     if (encoding_ != Encoding::EightBit || edits_.empty())
         return;
+    // Quick answer: the section that held the first byte that is no UTF-8 is
+    // untouched, so that byte is still there.
+    if (firstNonUtf8_ >= 0) {
+        const auto after = std::upper_bound(headers_.begin(), headers_.end(), quint32(firstNonUtf8_));
+        const size_t index = size_t(after - headers_.begin()) - 1;
+        if (index >= editSlots_.size() || editSlots_[index] == 0)
+            return;
+    }
     IniText::Utf8Check check;
     bool high = false;
     for (QByteArrayView piece : heldPieces()) {

@@ -101,6 +101,7 @@ private:
     IniText::Encoding encoding_;
     bool usable_ = true;
     std::optional<char> oddByte_;  // a UTF-16 file's last, unpaired byte
+    qsizetype firstNonUtf8_ = -1;  // an 8-bit file: a byte of its first line that is no UTF-8
     std::vector<quint32> headers_; // start of each section line; [0] = 0: the lines before the first
     std::vector<quint32> slots_;   // hash table: 8-bit hash tag << 24 | section index; 0 free
     // Edited sections: their texts, and for each section 1 + its place in
