@@ -195,32 +195,12 @@ void BM_ScanLineEndsBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ScanLineEndsBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// One game's save: its eight keys, a changed value every time, in the
-// 40,000-section file (synced and renamed over the old file).
-void BM_SaveOneGameIn40000(benchmark::State& state)
+// One game's save: its eight keys, a changed value every time, in a
+// 40,000-section file of these bytes (synced and renamed over the old file).
+void saveOneGameBench(benchmark::State& state, const QByteArray& bytes)
 {
     QTemporaryDir root;
     const QString file = root.path() + "/RAGE.INI";
-    QFile::copy(collection().file, file);
-    int i = 0;
-    for (auto _ : state) {
-        const QString v = QString::number(++i % 2);
-        const auto saved = Modulo1::SaveOptionsGame(gameName(kGames / 2), {v, v, v, v, v, v, v, v}, file);
-        if (saved.status() != IniWriteResult::Status::Written)
-            state.SkipWithError("the save did not write");
-    }
-    state.counters["file_bytes"] = double(QFile(file).size());
-}
-BENCHMARK(BM_SaveOneGameIn40000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The same in a file written on Windows: the last game's name in its 8-bit
-// code page, so the file is no UTF-8 and stays 8-bit when saved.
-void BM_SaveOneGameIn40000Ansi(benchmark::State& state)
-{
-    QTemporaryDir root;
-    const QString file = root.path() + "/RAGE.INI";
-    QByteArray bytes = fileBytes();
-    bytes.replace("[" + gameName(kGames - 1).toLatin1() + "]", "[G\xC9ME]");
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         state.SkipWithError("the file was not written");
@@ -232,6 +212,19 @@ void BM_SaveOneGameIn40000Ansi(benchmark::State& state)
         if (saved.status() != IniWriteResult::Status::Written)
             state.SkipWithError("the save did not write");
     }
+    state.counters["file_bytes"] = double(QFile(file).size());
+}
+
+void BM_SaveOneGameIn40000(benchmark::State& state) { saveOneGameBench(state, fileBytes()); }
+BENCHMARK(BM_SaveOneGameIn40000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same in a file written on Windows: the last game's name in its 8-bit
+// code page, so the file is no UTF-8 and stays 8-bit when saved.
+void BM_SaveOneGameIn40000Ansi(benchmark::State& state)
+{
+    QByteArray bytes = fileBytes();
+    bytes.replace("[" + gameName(kGames - 1).toLatin1() + "]", "[G\xC9ME]");
+    saveOneGameBench(state, bytes);
 }
 BENCHMARK(BM_SaveOneGameIn40000Ansi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
