@@ -7,12 +7,19 @@
 // skipped so that the user's file is neither overwritten nor later deleted.
 // Every folder and file is entered in the staging record before it is
 // created, so the clean-up can remove exactly what was written.
+//
+// Zip archives are read from their central directory. Damaged data (a
+// checksum or size that does not match, data that ends early) fails the
+// whole extraction, as does an archive that does not fit on the staging
+// folder's disk or holds nothing to extract.
 
 #include "launch/StagingManifest.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 struct UnZipResult
 {
@@ -21,7 +28,23 @@ struct UnZipResult
     QByteArray listing;        // the listing buffer (kListingBufferSize bytes)
     QStringList refused;       // "name: reason" for each refused entry
     QStringList keptExisting;  // entries skipped because their file was there
+    QStringList sameName;      // entries skipped because an earlier one took their name
     int filesWritten = 0;
+    bool cancelled = false;    // stopped by UnZipProgress::cancel
+};
+
+// Shared between the extraction and whoever watches it from another thread.
+struct UnZipProgress
+{
+    std::atomic<qint64> totalBytes{0};  // declared, once the archive is read
+    std::atomic<qint64> totalEntries{0};
+    std::atomic<qint64> doneBytes{0};
+    std::atomic<qint64> doneEntries{0};
+    std::atomic<bool> cancel{false};    // set to stop the extraction
+
+    // How far the extraction has come, 0 to 1; many small files weigh more
+    // than their bytes.
+    double fraction() const;
 };
 
 namespace Modulo2 {
@@ -29,7 +52,10 @@ namespace Modulo2 {
 // Extracts `archivePath` into `stagingFolder` (which ends with a separator
 // and must exist). The process's current folder is the staging folder while
 // the extraction runs and is restored afterwards. On failure the files that
-// were written stay listed in `manifest` for the caller's clean-up.
-UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest);
+// were written stay listed in `manifest` for the caller's clean-up. The
+// extraction may run on a thread of its own; `progress` is then how it is
+// watched and stopped.
+UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest,
+                  UnZipProgress* progress = nullptr);
 
 } // namespace Modulo2
