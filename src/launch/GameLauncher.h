@@ -14,12 +14,14 @@
 #include "settings/OptionValues.h"
 #include "launch/EmulatorStart.h"
 #include "launch/LaunchPrompts.h"
+#include "launch/UnZip.h"
 #include "settings/Modulo1.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+class ExtractionJob;
 class StagingManifest;
 
 struct LaunchRequest
@@ -45,9 +47,15 @@ public:
     // True while an archive-mode start waits for its emulator.
     bool isWaiting() const;
 
+    // True while an archive-mode start extracts its archive (on a thread of
+    // its own; this thread's events go on meanwhile).
+    bool isExtracting() const { return extraction_ != nullptr; }
+    // Stops the extraction; its files are removed and nothing starts.
+    void cancelExtraction();
+
     // Asked by EXIT: true when the window may be unloaded now. During a wait
     // the user is asked; a yes lets the window close while the wait and the
-    // clean-up go on.
+    // clean-up go on. During an extraction a yes cancels it.
     bool canExit();
 
     // True when the user chose to close the window during the wait.
@@ -59,6 +67,11 @@ public:
     bool RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest);
 
 signals:
+    // The extraction of the game's archive has begun, has come so far (0 to
+    // 1), has ended (however it ended).
+    void extractionStarted(const QString& game);
+    void extractionProgressed(double fraction);
+    void extractionFinished();
     // The emulator of an archive-mode start has started (tests watch it).
     void emulatorStarted(qint64 processId);
     // The clean-up after an archive-mode start is done.
@@ -67,12 +80,16 @@ signals:
 private:
     void startFolderMode(const LaunchRequest& request, const QString& switches);
     void startArchiveMode(const LaunchRequest& request, const QString& switches);
+    UnZipResult extract(const QString& game, const QString& archive, const QString& stagingFolder,
+                        StagingManifest& manifest);
     void undoStaging(StagingManifest& manifest);
     void warn(const QString& text);
 
     Modulo1::State& state_;
     LaunchPrompts prompts_;
     bool waiting_ = false;
+    ExtractionJob* extraction_ = nullptr;
     bool leaveRequested_ = false;
     QString waitingGame_;
+    QString extractingGame_;
 };

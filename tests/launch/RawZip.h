@@ -24,7 +24,7 @@ struct RawZipEntry
 
 struct RawZipLayout
 {
-    QByteArray prefix;        // bytes before the archive; offsets leave them out
+    QByteArray prefix{};      // bytes before the archive; offsets leave them out
     bool zip64End = false;    // zip64 end record and locator
 };
 
