@@ -4,8 +4,8 @@
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "launch/StagingNames.h"
 #include "launch/ZipDirectory.h"
-#include "platform/FileNameResolver.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,9 @@ QString sizeText(std::uint64_t bytes)
 }
 
 // The archive proper, behind any prefix, as libarchive's seeking zip reader
-// reads it: offsets count from the archive's own start.
+// reads it: offsets count from the archive's own start. The reader seeks to
+// every entry; a seek into the block last read is served from it, so that
+// small entries do not each cost a read of a whole block.
 class ArchiveView
 {
 public:
@@ -71,38 +73,59 @@ public:
     {
         file_.setFileName(path);
         prefix_ = prefix;
-        buffer_.resize(1 << 20);
-        return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file_.seek(prefix_);
+        buffer_.resize(kBlockSize);
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        size_ = file_.size() - prefix_;
+        return true;
     }
     QString errorString() const { return file_.errorString(); }
 
     static la_ssize_t read(struct archive*, void* self, const void** buffer)
     {
         auto* view = static_cast<ArchiveView*>(self);
-        *buffer = view->buffer_.constData();
-        return view->file_.read(view->buffer_.data(), view->buffer_.size());
+        if (view->position_ < view->blockStart_ || view->position_ >= view->blockStart_ + view->blockLength_) {
+            if (!view->file_.seek(view->prefix_ + view->position_))
+                return ARCHIVE_FATAL;
+            const qint64 got = view->file_.read(view->buffer_.data(), kBlockSize);
+            if (got < 0)
+                return ARCHIVE_FATAL;
+            view->blockStart_ = view->position_;
+            view->blockLength_ = got;
+            if (got == 0) {
+                *buffer = view->buffer_.constData();
+                return 0;
+            }
+        }
+        const qint64 within = view->position_ - view->blockStart_;
+        *buffer = view->buffer_.constData() + within;
+        const qint64 length = view->blockLength_ - within;
+        view->position_ += length;
+        return la_ssize_t(length);
     }
     static la_int64_t seek(struct archive*, void* self, la_int64_t offset, int whence)
     {
         auto* view = static_cast<ArchiveView*>(self);
-        const qint64 size = view->file_.size() - view->prefix_;
-        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? view->file_.pos() - view->prefix_ : size;
-        const qint64 target = std::clamp<qint64>(base + offset, 0, size);
-        if (!view->file_.seek(view->prefix_ + target))
-            return ARCHIVE_FATAL;
-        return target;
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? view->position_ : view->size_;
+        view->position_ = std::clamp<qint64>(base + offset, 0, view->size_);
+        return view->position_;
     }
-    static la_int64_t skip(struct archive* handle, void* self, la_int64_t request)
+    static la_int64_t skip(struct archive*, void* self, la_int64_t request)
     {
         auto* view = static_cast<ArchiveView*>(self);
-        const qint64 before = view->file_.pos() - view->prefix_;
-        const la_int64_t after = seek(handle, self, request, SEEK_CUR);
-        return after < 0 ? 0 : after - before;
+        const qint64 before = view->position_;
+        view->position_ = std::clamp<qint64>(before + request, 0, view->size_);
+        return view->position_ - before;
     }
 
 private:
+    static constexpr qint64 kBlockSize = 1 << 20;
     QFile file_;
     qint64 prefix_ = 0;
+    qint64 size_ = 0;
+    qint64 position_ = 0;    // where the reader is, in the archive proper
+    qint64 blockStart_ = 0;  // what buffer_ holds
+    qint64 blockLength_ = 0;
     QByteArray buffer_;
 };
 
@@ -134,7 +157,8 @@ class Extraction
 {
 public:
     Extraction(const QString& stagingFolder, StagingManifest& manifest, UnZipProgress* progress)
-        : staging_(stagingFolder), manifest_(manifest), progress_(progress ? progress : &ownProgress_)
+        : staging_(stagingFolder), manifest_(manifest), progress_(progress ? progress : &ownProgress_),
+          names_(stagingFolder)
     {
         result_.listing = Modulo1::emptyListingBuffer();
     }
@@ -155,7 +179,6 @@ private:
     }
     void refuse(const QString& name, const QString& reason) { result_.refused << name + QStringLiteral(": ") + reason; }
     void addListingLine(const QString& relativePath, la_int64_t size);
-    void noteCreated(const QString& path);
     bool fail(const QString& message)
     {
         result_.error = message;
@@ -170,7 +193,7 @@ private:
     QString archiveName_;
     // The extraction may run beside the window's thread: it keeps its own
     // index of the staging folder's names.
-    FileNameResolver resolver_;
+    StagingNames names_;
     ZipDirectory directory_;
     std::vector<const ZipDirectoryEntry*> inDataOrder_; // the order in which the reader meets them
     std::size_t nextDirectoryEntry_ = 0;
@@ -350,13 +373,12 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
 
     // The name as this folder spells it: an existing "Sub/Puzzle.rom" serves
     // the entry "SUB/PUZZLE.ROM", as on a file system that ignores case.
-    const QString resolved = resolver_.resolve(staging_, checked.relativePath);
-    const QString relative = QDir::fromNativeSeparators(resolved.mid(staging_.size()));
-    if (!resolved.startsWith(staging_) || !Modulo1::checkEntryPath(relative).accepted) {
+    const QString relative = names_.resolve(checked.relativePath);
+    if (!Modulo1::checkEntryPath(relative).accepted) {
         refuse(name, QStringLiteral("the entry would land outside the game's folder"));
         return true;
     }
-    if (!Modulo1::parentsAreRealFolders(staging_, relative)) {
+    if (!names_.parentsAreRealFolders(relative)) {
         refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
         return true;
     }
@@ -364,7 +386,7 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
     if (isFolder) {
         if (!makeFolders(relative))
             return false;
-        if (Modulo1::pathKind(resolved) != Modulo1::PathKind::Folder)
+        if (names_.kindOf(relative) != Modulo1::PathKind::Folder)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
         return true;
     }
@@ -376,7 +398,7 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
         result_.sameName << QStringLiteral("%1 (the same file as %2)").arg(name, *earlier);
         return true;
     }
-    if (Modulo1::pathKind(resolved) != Modulo1::PathKind::Missing) {
+    if (names_.exists(relative)) {
         // The user's file: keep it and leave it out of the listing and the clean-up.
         result_.keptExisting << name;
         return true;
@@ -395,14 +417,6 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
     return true;
 }
 
-// Keeps the name index of the entry's folder current.
-void Extraction::noteCreated(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        resolver_.noteCreated(path.left(slash + 1), path.mid(slash + 1));
-}
-
 bool Extraction::makeFolders(const QString& relativeFolder)
 {
     qsizetype end = 0;
@@ -410,17 +424,17 @@ bool Extraction::makeFolders(const QString& relativeFolder)
         end = relativeFolder.indexOf(QLatin1Char('/'), end + 1);
         const QString part = end < 0 ? relativeFolder : relativeFolder.left(end);
         const QString path = Modulo1::stagedPath(staging_, part);
-        const Modulo1::PathKind kind = Modulo1::pathKind(path);
-        if (kind == Modulo1::PathKind::Folder)
-            continue;
-        if (kind != Modulo1::PathKind::Missing)
+        if (names_.exists(part)) {
+            if (names_.kindOf(part) == Modulo1::PathKind::Folder)
+                continue;
             return true; // reported by the caller; nothing is written through it
+        }
         if (!manifest_.addFolder(part))
             return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
                             .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
         if (!QDir().mkdir(path))
             return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
-        noteCreated(path);
+        names_.noteCreated(part, Modulo1::PathKind::Folder);
     }
     return true;
 }
@@ -455,7 +469,7 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
         }
         return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, reason));
     }
-    noteCreated(target);
+    names_.noteCreated(relativePath, Modulo1::PathKind::File);
 
     const void* block = nullptr;
     size_t size = 0;
