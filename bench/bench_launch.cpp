@@ -145,22 +145,44 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
 }
 BENCHMARK(BM_UnZipOnItsOwnThread)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// An archive of `files` tiny files for one folder.
+struct TinyFiles
+{
+    QTemporaryDir dir;
+    QString root = dir.path() + '/';
+    QString archive = root + "MANY.zip";
+
+    explicit TinyFiles(int files)
+    {
+        writeZip(
+            archive, files, [](int i) { return QStringLiteral("T%1.ROM").arg(i); },
+            [](int) { return QByteArray("data"); });
+    }
+    QString freshStaging() const
+    {
+        const QString staging = root + "emu/MANY/";
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging);
+        return staging;
+    }
+    static void countPerFile(benchmark::State& state, int files)
+    {
+        state.counters["us_per_file"] = benchmark::Counter(
+            static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+};
+
 // Many tiny files in one folder: extraction should grow with the number of
 // files, not with its square.
 void BM_UnZipManyTinyFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const QString root = dir.path() + '/';
-    const QString archive = root + "MANY.zip";
-    writeZip(
-        archive, files, [](int i) { return QStringLiteral("T%1.ROM").arg(i); },
-        [](int) { return QByteArray("data"); });
+    TinyFiles tiny(files);
+    const QString& root = tiny.root;
+    const QString& archive = tiny.archive;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString staging = root + "emu/MANY/";
-        QDir(staging).removeRecursively();
-        QDir().mkpath(staging);
+        const QString staging = tiny.freshStaging();
         FileNameResolver::shared().clear();
         StagingManifest manifest;
         manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
@@ -172,30 +194,21 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         manifest.discard();
         state.ResumeTiming();
     }
-    state.counters["us_per_file"] =
-        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    tiny.countPerFile(state, files);
 }
 BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_BsdtarManyTinyFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const QString root = dir.path() + '/';
-    const QString archive = root + "MANY.zip";
-    writeZip(
-        archive, files, [](int i) { return QStringLiteral("T%1.ROM").arg(i); },
-        [](int) { return QByteArray("data"); });
+    TinyFiles tiny(files);
     for (auto _ : state) {
         state.PauseTiming();
-        const QString staging = root + "emu/MANY/";
-        QDir(staging).removeRecursively();
-        QDir().mkpath(staging);
+        const QString staging = tiny.freshStaging();
         state.ResumeTiming();
-        runTool(state, "bsdtar", {"-xf", archive, "-C", staging});
+        runTool(state, "bsdtar", {"-xf", tiny.archive, "-C", staging});
     }
-    state.counters["us_per_file"] =
-        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    tiny.countPerFile(state, files);
 }
 BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -24,16 +24,6 @@
 
 namespace {
 
-struct Messages
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    Messages()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~Messages() { Modulo2::setMessageHook({}); }
-};
-
 struct BigGame : Collection
 {
     QString staging = root.makeFolder("emu/PUZZLE");
@@ -82,7 +72,7 @@ struct PaintCounter : QObject
 TEST(Extraction, CancelStopsALongExtractionAndUndoesTheStaging)
 {
     BigGame g(4000);
-    Messages messages;
+    MessageRecorder messages;
     GameLauncher launcher(g.state, messageBoxPrompts());
     std::vector<double> seen;
     bool onWindowThread = true;
@@ -105,7 +95,7 @@ TEST(Extraction, CancelStopsALongExtractionAndUndoesTheStaging)
 TEST(Extraction, TheWindowRepaintsShowsProgressAndLocksItsStartsDuring30000Entries)
 {
     BigGame g(30000);
-    Messages messages;
+    MessageRecorder messages;
     Form_Main window(g.state);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -153,7 +143,7 @@ TEST(Extraction, TheWindowRepaintsShowsProgressAndLocksItsStartsDuring30000Entri
 TEST(Extraction, ExitDuringAnExtractionAsksAndAYesStopsItAndCloses)
 {
     BigGame g(4000);
-    Messages messages;
+    MessageRecorder messages;
     Form_Main window(g.state);
     window.show();
     GameLauncher& launcher = *window.launcher();
@@ -204,7 +194,7 @@ TEST(Extraction, ArchivesThatCannotBeStagedStopTheStartWithABox)
     for (const Case& c : cases) {
         BigGame g(0);
         g.root.write("roms/Puzzle.zip", c.archive);
-        Messages messages;
+        MessageRecorder messages;
         GameLauncher launcher(g.state, messageBoxPrompts());
         launcher.startGame(g.request());
         ASSERT_EQ(messages.shown.size(), 1u) << c.what;
@@ -221,7 +211,7 @@ TEST(Extraction, EntriesLeftOutOfAGameThatStartsAreCountedAndNamed)
     g.root.write("roms/Puzzle.zip", rawZip({{.name = "GAME.ROM", .data = "1"},
                                             {.name = "game.rom", .data = "2"},
                                             {.name = "esc\x1b[2J.rom", .data = "3"}}));
-    Messages messages;
+    MessageRecorder messages;
     GameLauncher launcher(g.state, messageBoxPrompts());
     launcher.startGame(g.request());
     ASSERT_EQ(messages.shown.size(), 1u);

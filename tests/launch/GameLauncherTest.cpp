@@ -30,24 +30,6 @@
 
 namespace {
 
-// Records message boxes for the length of a test.
-struct MessageRecorder
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-    QString texts() const
-    {
-        QStringList all;
-        for (const auto& m : shown)
-            all << m.text;
-        return all.join(" | ");
-    }
-};
-
 struct Game : Collection
 {
     QString staging;
