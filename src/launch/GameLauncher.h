@@ -3,6 +3,11 @@
 // mode after staging the archive, waiting for the emulator while the window
 // stays live, and cleaning up what the staging wrote.
 //
+// The archive is extracted on a thread of its own (ExtractionJob) while this
+// thread's events go on; the window learns of it through the extraction
+// signals, locks its starts and shows the progress. A cancel, or EXIT
+// answered with yes, stops the extraction and undoes the staging.
+//
 // The wait is driven by the emulator's process: its end (or its failure to
 // start) wakes a local event loop, so the program uses no processor time
 // meanwhile. One start is waited for at a time; a second start during the

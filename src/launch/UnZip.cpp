@@ -208,18 +208,18 @@ bool Extraction::openReader(struct archive* reader, const QString& archivePath)
     if (directory_.isZip) {
         // The seeking reader trusts the central directory; the view hides a prefix.
         archive_read_support_format_zip_seekable(reader);
-        auto view = std::make_unique<ArchiveView>();
-        if (!view->open(archivePath, directory_.prefix))
+        // The view outlives the reader, which is freed first.
+        view_ = std::make_unique<ArchiveView>();
+        if (!view_->open(archivePath, directory_.prefix))
             return fail(QStringLiteral("The archive %1 could not be opened: %2.")
-                            .arg(QDir::toNativeSeparators(archivePath), view->errorString()));
+                            .arg(QDir::toNativeSeparators(archivePath), view_->errorString()));
         archive_read_set_read_callback(reader, &ArchiveView::read);
         archive_read_set_seek_callback(reader, &ArchiveView::seek);
         archive_read_set_skip_callback(reader, &ArchiveView::skip);
-        archive_read_set_callback_data(reader, view.get());
+        archive_read_set_callback_data(reader, view_.get());
         if (archive_read_open1(reader) != ARCHIVE_OK)
             return fail(QStringLiteral("The archive %1 could not be opened: %2.")
                             .arg(QDir::toNativeSeparators(archivePath), libraryError(reader)));
-        view_ = std::move(view);
         return true;
     }
     archive_read_support_filter_all(reader);
