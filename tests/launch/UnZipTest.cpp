@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Kind = ArchiveEntry::Kind;
@@ -369,6 +371,37 @@ TEST(UnZip, AnArchiveWithNothingToStageFails)
         EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
         EXPECT_EQ(result.refused.size(), c.refused) << c.what;
         EXPECT_TRUE(s.record().files.isEmpty()) << c.what;
+    }
+}
+
+TEST(UnZip, ADamagedCentralDirectoryFailsTheArchiveBeforeAnythingIsWritten)
+{
+    const QByteArray good = rawZip({{.name = "A.ROM", .data = kRomA}, {.name = "B.ROM", .data = romB(3000)}});
+    const qsizetype end = good.size() - 22;
+    const qsizetype directory = good.indexOf(QByteArray("PK\x01\x02", 4));
+    struct Case
+    {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"directory offset past the end", [&](QByteArray& z) { z[end + 19] = '\x7f'; }, "lies outside the file"},
+        {"directory record without its signature", [&](QByteArray& z) { z[directory + 2] = 'X'; },
+         "central directory is damaged"},
+        {"fewer records than declared", [&](QByteArray& z) { z[end + 10] = 3; }, "does not hold the entries"},
+        {"name running past the directory", [&](QByteArray& z) { z[directory + 28] = '\x70'; }, "is cut off"},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        QByteArray zip = good;
+        c.damage(zip);
+        s.root.write("roms/Puzzle.zip", zip);
+        const UnZipResult result = s.unzip();
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.error.contains("Puzzle.zip is damaged")) << c.what << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
+        EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
     }
 }
 
