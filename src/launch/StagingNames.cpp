@@ -1,10 +1,8 @@
 #include "launch/StagingNames.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QStringList>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -28,11 +26,13 @@ StagingNames::Folder& StagingNames::folder(const QString& relativeFolder)
     if (!relativeFolder.isEmpty() && kindOf(relativeFolder) != Modulo1::PathKind::Folder)
         return listed;
     QStringList names;
-    std::error_code error;
-    const std::filesystem::path path(Modulo1::stagedPath(staging_, relativeFolder).toStdU16String());
-    for (auto it = std::filesystem::directory_iterator(path, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error))
-        names << QString::fromStdU16String(it->path().filename().u16string());
+    // Qt's listing takes any name the file system holds, valid text or not.
+    QDirIterator it(Modulo1::stagedPath(staging_, relativeFolder),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        names << it.fileName();
+    }
     // Sorted, so that the first of several case variants is always the same one.
     names.sort();
     listed.names.reserve(names.size());

@@ -143,6 +143,32 @@ TEST(UnZip, AFolderOfOtherLetterCaseIsUsed)
     EXPECT_TRUE(s.record().folders.isEmpty());
 }
 
+TEST(UnZip, OfSeveralFoldersOfOtherLetterCaseTheExactOneElseTheFirstIsUsed)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList folders;
+        const char* entry;
+        const char* landsIn;
+    };
+    const std::vector<Case> cases = {
+        {"exact name present", {"SUB", "Sub", "sub"}, "Sub/a.rom", "Sub/a.rom"},
+        {"first in code-point order", {"Sub", "SUB", "sUb"}, "sub/a.rom", "SUB/a.rom"},
+        {"nested", {"SUB/DEEP"}, "sub/deep/a.rom", "SUB/DEEP/a.rom"},
+        {"exact first, component by component", {"SUB/DEEP", "sub"}, "sub/deep/a.rom", "sub/deep/a.rom"},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        for (const QString& folder : c.folders)
+            s.root.makeFolder("emu/PUZZLE/" + folder);
+        makeArchive(s.archive, {{c.entry, "a"}});
+        ASSERT_TRUE(s.unzip().ok) << c.what;
+        EXPECT_EQ(s.root.read(QStringLiteral("emu/PUZZLE/") + c.landsIn), "a") << c.what;
+        EXPECT_EQ(s.record().files, QStringList{c.landsIn}) << c.what;
+    }
+}
+
 TEST(UnZip, AListingTooLongForTheBufferKeepsWholeLinesAndRecordsEveryFile)
 {
     Stage s;
