@@ -1,8 +1,13 @@
 #include "launch/StagingNames.h"
 
+#include "launch/StagedPath.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QStringList>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -16,6 +21,19 @@ std::pair<QString, QString> splitLast(const QString& relativePath)
 
 } // namespace
 
+StagingNames::Kind StagingNames::lookAt(const QString& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(std::filesystem::path(path.toStdU16String()), error);
+    if (error || status.type() == std::filesystem::file_type::not_found)
+        return Kind::Missing;
+    switch (status.type()) {
+    case std::filesystem::file_type::regular: return Kind::File;
+    case std::filesystem::file_type::directory: return Kind::Folder;
+    default: return Kind::Other;
+    }
+}
+
 StagingNames::Folder& StagingNames::folder(const QString& relativeFolder)
 {
     const auto found = folders_.find(relativeFolder);
@@ -23,7 +41,7 @@ StagingNames::Folder& StagingNames::folder(const QString& relativeFolder)
         return *found;
     Folder& listed = folders_[relativeFolder];
     // A folder that is not there (or not a real folder) lists as empty.
-    if (!relativeFolder.isEmpty() && kindOf(relativeFolder) != Modulo1::PathKind::Folder)
+    if (!relativeFolder.isEmpty() && kindOf(relativeFolder) != Kind::Folder)
         return listed;
     QStringList names;
     // Qt's listing takes any name the file system holds, valid text or not.
@@ -67,12 +85,12 @@ bool StagingNames::exists(const QString& relativePath)
     return folder(parent).names.contains(name);
 }
 
-Modulo1::PathKind StagingNames::kindOf(const QString& relativePath)
+StagingNames::Kind StagingNames::kindOf(const QString& relativePath)
 {
     const auto known = kinds_.constFind(relativePath);
     if (known != kinds_.cend())
         return *known;
-    const Modulo1::PathKind kind = Modulo1::pathKind(Modulo1::stagedPath(staging_, relativePath));
+    const Kind kind = lookAt(Modulo1::stagedPath(staging_, relativePath));
     kinds_.insert(relativePath, kind);
     return kind;
 }
@@ -83,8 +101,7 @@ bool StagingNames::parentsAreRealFolders(const QString& relativePath)
     while (slash >= 0) {
         const QString parent = relativePath.left(slash);
         if (exists(parent)) {
-            const Modulo1::PathKind kind = kindOf(parent);
-            if (kind != Modulo1::PathKind::Folder)
+            if (kindOf(parent) != Kind::Folder)
                 return false;
         }
         slash = relativePath.indexOf(QLatin1Char('/'), slash + 1);
@@ -92,7 +109,7 @@ bool StagingNames::parentsAreRealFolders(const QString& relativePath)
     return true;
 }
 
-void StagingNames::noteCreated(const QString& relativePath, Modulo1::PathKind kind)
+void StagingNames::noteCreated(const QString& relativePath, Kind kind)
 {
     const auto [parent, name] = splitLast(relativePath);
     Folder& listed = folder(parent);
@@ -102,6 +119,6 @@ void StagingNames::noteCreated(const QString& relativePath, Modulo1::PathKind ki
     if (match == listed.firstByFoldedName.cend() || name < *match)
         listed.firstByFoldedName.insert(folded, name);
     kinds_.insert(relativePath, kind);
-    if (kind == Modulo1::PathKind::Folder)
+    if (kind == Kind::Folder)
         folders_.insert(relativePath, Folder{}); // new and empty: nothing to list
 }

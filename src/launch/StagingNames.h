@@ -8,8 +8,6 @@
 // system call per entry. A file that another program creates meanwhile is
 // still caught: files are created exclusively.
 
-#include "launch/StagedPath.h"
-
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -17,7 +15,13 @@
 class StagingNames
 {
 public:
+    // What stands at a path; a link counts as Other and is never followed.
+    enum class Kind { Missing, File, Folder, Other };
+
     explicit StagingNames(QString stagingFolder) : staging_(std::move(stagingFolder)) {}
+
+    // What stands at the full path now (one look, nothing remembered).
+    static Kind lookAt(const QString& path);
 
     // The '/'-separated relative path as the folder spells it: per component
     // the exact name if it is there, else the first name (in code-point
@@ -32,10 +36,10 @@ public:
     bool parentsAreRealFolders(const QString& relativePath);
 
     // What stands at the path (looked at once per path and remembered).
-    Modulo1::PathKind kindOf(const QString& relativePath);
+    Kind kindOf(const QString& relativePath);
 
     // The extraction created this file or folder.
-    void noteCreated(const QString& relativePath, Modulo1::PathKind kind);
+    void noteCreated(const QString& relativePath, Kind kind);
 
 private:
     struct Folder
@@ -47,5 +51,5 @@ private:
 
     QString staging_;
     QHash<QString, Folder> folders_;           // by resolved relative folder ("" is the staging folder)
-    QHash<QString, Modulo1::PathKind> kinds_;  // by resolved relative path
+    QHash<QString, Kind> kinds_;               // by resolved relative path
 };

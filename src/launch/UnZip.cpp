@@ -386,7 +386,7 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
     if (isFolder) {
         if (!makeFolders(relative))
             return false;
-        if (names_.kindOf(relative) != Modulo1::PathKind::Folder)
+        if (names_.kindOf(relative) != StagingNames::Kind::Folder)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
         return true;
     }
@@ -425,7 +425,7 @@ bool Extraction::makeFolders(const QString& relativeFolder)
         const QString part = end < 0 ? relativeFolder : relativeFolder.left(end);
         const QString path = Modulo1::stagedPath(staging_, part);
         if (names_.exists(part)) {
-            if (names_.kindOf(part) == Modulo1::PathKind::Folder)
+            if (names_.kindOf(part) == StagingNames::Kind::Folder)
                 continue;
             return true; // reported by the caller; nothing is written through it
         }
@@ -434,7 +434,7 @@ bool Extraction::makeFolders(const QString& relativeFolder)
                             .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
         if (!QDir().mkdir(path))
             return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
-        names_.noteCreated(part, Modulo1::PathKind::Folder);
+        names_.noteCreated(part, StagingNames::Kind::Folder);
     }
     return true;
 }
@@ -461,7 +461,7 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
 
     if (archive_write_header(writer, entry) < ARCHIVE_WARN) {
         const QString reason = libraryError(writer);
-        if (Modulo1::pathKind(target) != Modulo1::PathKind::Missing && archive_errno(writer) == EEXIST) {
+        if (StagingNames::lookAt(target) != StagingNames::Kind::Missing && archive_errno(writer) == EEXIST) {
             // Another program created the file meanwhile: it is not ours.
             manifest_.dropFile(relativePath);
             result_.keptExisting << relativePath;
@@ -469,7 +469,7 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
         }
         return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, reason));
     }
-    names_.noteCreated(relativePath, Modulo1::PathKind::File);
+    names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     const void* block = nullptr;
     size_t size = 0;
