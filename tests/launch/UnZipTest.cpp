@@ -1,5 +1,7 @@
 // Our extraction: what it writes, what it lists and records, and the entries
-// that it refuses.
+// that it refuses; damaged data and directories, names in their encodings,
+// prefixed and zip64 archives, and archives with nothing to stage (zip
+// archives built byte by byte where a writer would not make them).
 #include "LaunchFixtures.h"
 #include "RawZip.h"
 #include "launch/ListingFile.h"
