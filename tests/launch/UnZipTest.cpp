@@ -6,6 +6,7 @@
 #include "RawZip.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingManifest.h"
+#include "launch/EntryName.h"
 #include "launch/UnZip.h"
 #include "launch/ZipDirectory.h"
 #include "platform/FileNameResolver.h"
@@ -431,6 +432,18 @@ TEST(UnZip, ADamagedCentralDirectoryFailsTheArchiveBeforeAnythingIsWritten)
         EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
         EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
     }
+}
+
+TEST(UnZip, CodePage437DecodesEveryRowOfItsUpperHalf)
+{
+    // One character of each row of 16, and both ends.
+    const std::vector<std::pair<char, char16_t>> samples = {
+        {'\x80', u'\u00c7'}, {'\x9e', u'\u20a7'}, {'\xa9', u'\u2310'}, {'\xb3', u'\u2502'},
+        {'\xc5', u'\u253c'}, {'\xdb', u'\u2588'}, {'\xe1', u'\u00df'}, {'\xfb', u'\u221a'},
+        {'\xff', u'\u00a0'}, {'A', u'A'}, {'~', u'~'},
+    };
+    for (const auto& [byte, expected] : samples)
+        EXPECT_EQ(Modulo1::decodeCp437(QByteArray(1, byte)), QString(QChar(expected))) << int(static_cast<unsigned char>(byte));
 }
 
 TEST(UnZip, ZipChecksumMatchesKnownValues)
