@@ -6,9 +6,11 @@
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
+#include "launch/StagingMessages.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
+#include "settings/SharedTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,25 +103,32 @@ void GameLauncher::warn(const QString& text)
 
 void GameLauncher::startGame(const LaunchRequest& request)
 {
-    if (request.selectedIndex < 0 && request.romMode != 1) {
-        warn(QStringLiteral("Select the game from the list"));
+    if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
+        warn(SharedTexts::kSelectTheGame);
         return;
     }
     // The extraction's own wait delivers events too; its PLAY is locked, and
     // a start that still arrives (a key) is not answered.
     if (extraction_)
         return;
-    // The nested wait still delivers clicks: one start is waited for at a time.
-    if (waiting_) {
-        warn(QStringLiteral("The emulator is still running %1. Close it before you start another game.")
+    // The nested wait still delivers clicks: one start is staged and waited
+    // for at a time.
+    if (waiting_ || staging_) {
+        warn((waiting_ ? QStringLiteral("The emulator is still running %1. Close it before you start another game.")
+                       : QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start "
+                                        "another game."))
                  .arg(waitingGame_));
         return;
     }
     const QString switches = Modulo1::BuildOptions(request.options);
-    if (request.romMode != 0)
+    if (request.romMode != Modulo1::kArchiveMode)
         startFolderMode(request, switches);
-    else
+    else {
+        staging_ = true;
         startArchiveMode(request, switches);
+        staging_ = false;
+        waitingGame_.clear();
+    }
 }
 
 void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& switches)
@@ -148,11 +157,17 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
-    if (!Modulo1::recoverInterruptedStaging(state_)) {
+    switch (Modulo1::recoverStaging(state_)) {
+    case Modulo1::Recovery::Done: break;
+    case Modulo1::Recovery::EmulatorRunning:
         warn(QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it before you start "
                             "another game."));
         return;
+    case Modulo1::Recovery::HeldByAnother:
+        warn(Modulo1::kStagingHeldMessage);
+        return;
     }
+    waitingGame_ = game;
 
     const QString stagingFolder = Modulo2::withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
     if (!QFileInfo(stagingFolder).isDir()) {
@@ -180,8 +195,7 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, Modulo1::kListingFileName);
     if (!manifest.begin(StagingManifest::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(QStringLiteral("The record of staged files %1 could not be written: %2. Nothing was started.")
-                 .arg(QDir::toNativeSeparators(manifest.path()), error));
+        warn(Modulo1::stagingBeginMessage(manifest, error));
         manifest.discard();
         return;
     }
@@ -201,9 +215,7 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
         !leftOut.isEmpty())
         warn(leftOut);
 
-    waitingGame_ = game;
     RunAndWait(start, extracted.listing, manifest);
-    waitingGame_.clear();
 }
 
 UnZipResult GameLauncher::extract(const QString& game, const QString& archive, const QString& stagingFolder,
@@ -223,10 +235,11 @@ UnZipResult GameLauncher::extract(const QString& game, const QString& archive, c
 
 bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest)
 {
-    const std::optional<StagingManifest::Contents> before = StagingManifest::read(manifest.path());
     QString error;
-    const QString listingFile = before ? before->listingFile : QString();
-    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error)) {
+    const QString listingFile = manifest.contents().listingFile;
+    FileIdentity listed;
+    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error, &listed)
+        || !manifest.listingWritten(listed)) {
         undoStaging(manifest);
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
@@ -254,7 +267,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     waiting_ = true;
     process.start();
     if (!ended && process.processId() > 0) {
-        manifest.setProcessId(process.processId());
+        manifest.setProcessId(process.processId(), start.program);
         emit emulatorStarted(process.processId());
     }
     while (!ended) {
@@ -279,7 +292,6 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
 
 void GameLauncher::undoStaging(StagingManifest& manifest)
 {
-    if (const std::optional<StagingManifest::Contents> record = StagingManifest::read(manifest.path()))
-        Modulo1::DeleteExtractedFiles(*record);
+    Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
     manifest.discard();
 }

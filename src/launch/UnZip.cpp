@@ -6,6 +6,7 @@
 #include "launch/StagedPath.h"
 #include "launch/StagingNames.h"
 #include "launch/ZipDirectory.h"
+#include "platform/FolderHandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -31,12 +31,7 @@ struct ReadDeleter
 {
     void operator()(struct archive* handle) const { archive_read_free(handle); }
 };
-struct WriteDeleter
-{
-    void operator()(struct archive* handle) const { archive_write_free(handle); }
-};
 using ArchiveReader = std::unique_ptr<struct archive, ReadDeleter>;
-using ArchiveWriter = std::unique_ptr<struct archive, WriteDeleter>;
 
 QString libraryError(struct archive* handle)
 {
@@ -130,17 +125,6 @@ private:
     QByteArray buffer_;
 };
 
-// Puts the relative path on the entry for libarchive's writer.
-void setEntryPath(struct archive_entry* entry, const QString& relativePath)
-{
-#ifdef Q_OS_WIN
-    archive_entry_copy_pathname_w(entry, reinterpret_cast<const wchar_t*>(
-                                             QDir::toNativeSeparators(relativePath).utf16()));
-#else
-    archive_entry_copy_pathname(entry, QFile::encodeName(relativePath).constData());
-#endif
-}
-
 // Restores the current folder when the extraction ends, however it ends.
 class CurrentFolderGuard
 {
@@ -158,7 +142,8 @@ class Extraction
 {
 public:
     Extraction(const QString& stagingFolder, StagingManifest& manifest, UnZipProgress* progress)
-        : staging_(stagingFolder), manifest_(manifest), progress_(progress ? progress : &ownProgress_),
+        : staging_(stagingFolder), folder_(manifest.stagingHandle()), manifest_(manifest),
+          progress_(progress ? progress : &ownProgress_),
           names_(stagingFolder)
     {
         result_.listing = Modulo1::emptyListingBuffer();
@@ -170,10 +155,15 @@ private:
     bool openReader(struct archive* reader, const QString& archivePath);
     bool checkDirectory(const QString& archiveName);
     const ZipDirectoryEntry* directoryEntryOf(struct archive_entry* entry);
-    bool handleEntry(struct archive* reader, struct archive* writer, struct archive_entry* entry);
-    bool makeFolders(const QString& relativeFolder);
-    bool writeFile(struct archive* reader, struct archive* writer, struct archive_entry* entry,
-                   const QString& relativePath, const QString& shownName, std::optional<std::uint64_t> declaredSize);
+    bool handleEntry(struct archive* reader, struct archive_entry* entry);
+    Modulo2::FolderHandle::Made makeFolders(const QString& relativeFolder);
+    bool writeFile(struct archive* reader, struct archive_entry* entry, const QString& relativePath,
+                   const QString& shownName, std::optional<std::uint64_t> declaredSize);
+    bool recordFailure()
+    {
+        return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
+                        .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
+    }
     bool damaged(const QString& shownName, const QString& what)
     {
         return fail(QStringLiteral("The archive %1 is damaged: its entry %2 %3.").arg(archiveName_, shownName, what));
@@ -187,6 +177,8 @@ private:
     }
 
     QString staging_;
+    // Every folder and file is made through the staging folder's handle.
+    const Modulo2::FolderHandle& folder_;
     StagingManifest& manifest_;
     UnZipProgress ownProgress_;
     UnZipProgress* progress_;
@@ -296,20 +288,17 @@ UnZipResult Extraction::run(const QString& archivePath)
         return result_;
 
     ArchiveReader reader(archive_read_new());
-    ArchiveWriter writer(archive_write_disk_new());
-    if (!reader || !writer) {
+    if (!reader) {
         result_.error = QStringLiteral("out of memory");
         return result_;
     }
-    // Entry names are relative to the current folder, which is the staging
-    // folder, so libarchive's own checks apply as well as ours.
-    archive_write_disk_set_options(writer.get(),
-                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                       | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_NO_OVERWRITE
-                                       | ARCHIVE_EXTRACT_TIME);
     if (!openReader(reader.get(), archivePath))
         return result_;
 
+    if (!folder_.isOpen()) {
+        result_.error = QStringLiteral("The game's folder %1 could not be opened.").arg(staging_);
+        return result_;
+    }
     CurrentFolderGuard folderGuard;
     if (!QDir::setCurrent(staging_)) {
         result_.error = QStringLiteral("The game's folder %1 could not be entered.").arg(staging_);
@@ -331,7 +320,7 @@ UnZipResult Extraction::run(const QString& archivePath)
             result_.error = QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_);
             return result_;
         }
-        if (!handleEntry(reader.get(), writer.get(), entry))
+        if (!handleEntry(reader.get(), entry))
             return result_;
         ++progress_->doneEntries;
     }
@@ -345,7 +334,7 @@ UnZipResult Extraction::run(const QString& archivePath)
     return result_;
 }
 
-bool Extraction::handleEntry(struct archive* reader, struct archive* writer, struct archive_entry* entry)
+bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry)
 {
     const ZipDirectoryEntry* record = directory_.isZip ? directoryEntryOf(entry) : nullptr;
     const EntryName entryName = record ? Modulo1::zipEntryName(*record) : libraryEntryName(entry);
@@ -379,15 +368,18 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
         refuse(name, QStringLiteral("the entry would land outside the game's folder"));
         return true;
     }
-    if (!names_.parentsAreRealFolders(relative)) {
+    const Modulo2::FolderHandle::Kind kind = folder_.kind(relative);
+    if (kind == Modulo2::FolderHandle::Kind::Unreachable) {
         refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
         return true;
     }
 
+    using Made = Modulo2::FolderHandle::Made;
     if (isFolder) {
-        if (!makeFolders(relative))
+        const Made made = makeFolders(relative);
+        if (made == Made::Failed)
             return false;
-        if (names_.kindOf(relative) != StagingNames::Kind::Folder)
+        if (made == Made::Blocked)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
         return true;
     }
@@ -399,77 +391,82 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
         result_.sameName << QStringLiteral("%1 (the same file as %2)").arg(name, *earlier);
         return true;
     }
-    if (names_.exists(relative)) {
+    if (kind != Modulo2::FolderHandle::Kind::Missing) {
         // The user's file: keep it and leave it out of the listing and the clean-up.
         result_.keptExisting << name;
         return true;
     }
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makeFolders(relative.left(slash)))
-        return false;
+    if (slash > 0) {
+        const Made made = makeFolders(relative.left(slash));
+        if (made == Made::Failed)
+            return false;
+        if (made == Made::Blocked) {
+            refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
+            return true;
+        }
+    }
     std::optional<std::uint64_t> declared;
     if (record)
         declared = record->size;
     else if (archive_entry_size_is_set(entry))
         declared = std::uint64_t(std::max<la_int64_t>(0, archive_entry_size(entry)));
-    if (!writeFile(reader, writer, entry, relative, name, declared))
+    if (!writeFile(reader, entry, relative, name, declared))
         return false;
     writtenByFoldedName_.insert(folded, name);
     return true;
 }
 
-bool Extraction::makeFolders(const QString& relativeFolder)
+Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolder)
 {
-    qsizetype end = 0;
-    while (end >= 0) {
-        end = relativeFolder.indexOf(QLatin1Char('/'), end + 1);
-        const QString part = end < 0 ? relativeFolder : relativeFolder.left(end);
-        const QString path = Modulo1::stagedPath(staging_, part);
-        if (names_.exists(part)) {
-            if (names_.kindOf(part) == StagingNames::Kind::Folder)
-                continue;
-            return true; // reported by the caller; nothing is written through it
-        }
-        if (!manifest_.addFolder(part))
-            return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                            .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
-        if (!QDir().mkdir(path))
-            return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
-        names_.noteCreated(part, StagingNames::Kind::Folder);
+    bool recorded = true;
+    QString error;
+    const auto made = folder_.makeFolders(
+        relativeFolder,
+        // Named in the record before it exists, so a kill right after the
+        // folder's creation still leaves it known.
+        [&](const QString& part) { return recorded = manifest_.addFolder(part); },
+        [&](const QString& part, const FileIdentity& identity) {
+            names_.noteCreated(part, StagingNames::Kind::Folder);
+            return recorded = manifest_.folderMade(part, identity);
+        },
+        &error);
+    if (made == Modulo2::FolderHandle::Made::Failed) {
+        if (!recorded)
+            recordFailure();
+        else
+            fail(QStringLiteral("The folder %1 could not be created: %2.")
+                     .arg(Modulo1::stagedPath(staging_, relativeFolder), error));
     }
-    return true;
+    return made;
 }
 
 // Writes one entry's data to its file. The data must be whole: a read that
 // the library reports as anything but clean (a checksum that does not
 // match, data cut off or garbled), or a length other than the declared one,
 // fails the archive.
-bool Extraction::writeFile(struct archive* reader, struct archive* writer, struct archive_entry* entry,
-                           const QString& relativePath, const QString& shownName,
-                           std::optional<std::uint64_t> declaredSize)
+bool Extraction::writeFile(struct archive* reader, struct archive_entry* entry, const QString& relativePath,
+                           const QString& shownName, std::optional<std::uint64_t> declaredSize)
 {
     const QString target = Modulo1::stagedPath(staging_, relativePath);
     if (!manifest_.addFile(relativePath))
-        return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
+        return recordFailure();
 
-    setEntryPath(entry, relativePath);
     // Owner read and write always, so the emulator can read what it is given.
-    archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0777) | 0600);
-    // The data decides the file's length: a declared size would make the
-    // writer pad a short file with zeros, or make a sparse giant of a tiny one.
-    archive_entry_unset_size(entry);
-
-    if (archive_write_header(writer, entry) < ARCHIVE_WARN) {
-        const QString reason = libraryError(writer);
-        if (StagingNames::lookAt(target) != StagingNames::Kind::Missing && archive_errno(writer) == EEXIST) {
+    const int permissions = int((archive_entry_perm(entry) & 0777) | 0600);
+    bool exists = false;
+    QString error;
+    Modulo2::FolderHandle::NewFile file = folder_.createFile(relativePath, permissions, &exists, &error);
+    if (!file.isOpen()) {
+        if (exists) {
             // Another program created the file meanwhile: it is not ours.
-            manifest_.dropFile(relativePath);
             result_.keptExisting << relativePath;
             return true;
         }
-        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, reason));
+        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
     }
+    if (!manifest_.fileMade(relativePath, file.identity()))
+        return recordFailure();
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     const void* block = nullptr;
@@ -478,7 +475,6 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
     std::uint64_t length = 0;
     for (;;) {
         if (progress_->cancel) {
-            archive_write_finish_entry(writer);
             result_.cancelled = true;
             return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_));
         }
@@ -487,30 +483,28 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
             break;
         if (status != ARCHIVE_OK) {
             const QString reason = libraryError(reader);
-            archive_write_finish_entry(writer);
             if (declaredSize && length != *declaredSize && status == ARCHIVE_WARN)
                 return damaged(shownName, QStringLiteral("holds %1 bytes where the archive declares %2 (%3)")
                                               .arg(length).arg(*declaredSize).arg(reason));
             return damaged(shownName, QStringLiteral("could not be read whole (%1)").arg(reason));
         }
         length = std::max(length, std::uint64_t(offset) + size);
-        if (declaredSize && length > *declaredSize) {
-            archive_write_finish_entry(writer);
+        if (declaredSize && length > *declaredSize)
             return damaged(shownName, QStringLiteral("holds more data than the %1 bytes it declares").arg(*declaredSize));
-        }
-        // A failed write (a full disk) comes back as a mere warning: any
-        // answer but OK means the file is not whole.
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
-            const QString reason = libraryError(writer);
-            archive_write_finish_entry(writer);
-            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
-        }
+        if (!file.write(block, size, offset, &error))
+            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
         progress_->doneBytes += qint64(size);
     }
-    if (archive_write_finish_entry(writer) < ARCHIVE_WARN)
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, libraryError(writer)));
     if (declaredSize && length != *declaredSize)
         return damaged(shownName, QStringLiteral("holds %1 bytes where the archive declares %2").arg(length).arg(*declaredSize));
+    // The data decides the file's length (a hole at its end still counts):
+    // never the declared size, which would pad a short file with zeros.
+    const qint64 modified = archive_entry_mtime_is_set(entry) ? qint64(archive_entry_mtime(entry)) : -1;
+    FileIdentity written;
+    if (!file.finish(qint64(length), modified, &written, &error))
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
+    if (!manifest_.fileWritten(relativePath, written))
+        return recordFailure();
 
     ++result_.filesWritten;
     addListingLine(relativePath, la_int64_t(length));

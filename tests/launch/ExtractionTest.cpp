@@ -11,6 +11,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
 #include "support/MessageBoxPrompts.h"
+#include "support/MessageRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,10 +6,6 @@
 #include "launch/LaunchPrompts.h"
 #include "platform/MessageBox.h"
 
-#include <QStringList>
-
-#include <vector>
-
 inline LaunchPrompts messageBoxPrompts()
 {
     return {
@@ -19,23 +15,3 @@ inline LaunchPrompts messageBoxPrompts()
         [](const QString& question) { return Modulo2::askYesNo(nullptr, Modulo2::kWarningTitle, question); },
     };
 }
-
-// Records message boxes for the length of a test.
-struct MessageRecorder
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-    QString texts() const
-    {
-        QStringList all;
-        for (const auto& m : shown)
-            all << m.text;
-        return all.join(" | ");
-    }
-};
