@@ -368,7 +368,13 @@ bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry
         refuse(name, QStringLiteral("the entry would land outside the game's folder"));
         return true;
     }
-    const Modulo2::FolderHandle::Kind kind = folder_.kind(relative);
+    // A name that the extraction's own index does not know, in folders it
+    // knows to be real, needs no look; the file is still created anew, so one
+    // that appeared meanwhile is found then.
+    const bool knownMissing = relative.count(QLatin1Char('/')) < Modulo2::FolderHandle::kMaxDepth
+        && !names_.exists(relative) && names_.parentsAreRealFolders(relative);
+    const Modulo2::FolderHandle::Kind kind =
+        knownMissing ? Modulo2::FolderHandle::Kind::Missing : folder_.kind(relative);
     if (kind == Modulo2::FolderHandle::Kind::Unreachable) {
         refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
         return true;
