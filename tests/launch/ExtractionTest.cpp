@@ -148,12 +148,9 @@ TEST(Extraction, ExitDuringAnExtractionAsksAndAYesStopsItAndCloses)
     Form_Main window(g.state);
     window.show();
     GameLauncher& launcher = *window.launcher();
-    QStringList questions;
-    bool answer = false;
-    Modulo2::setQuestionHook([&](const QString& q) {
-        questions << q;
-        return answer;
-    });
+    QuestionRecorder asked;
+    QStringList& questions = asked.questions;
+    bool& answer = asked.answer;
     bool visibleAfterNo = false;
     QObject::connect(&launcher, &GameLauncher::extractionProgressed, [&](double fraction) {
         if (fraction <= 0 || !launcher.isExtracting() || questions.size() >= 2)
@@ -164,7 +161,6 @@ TEST(Extraction, ExitDuringAnExtractionAsksAndAYesStopsItAndCloses)
         window.Button_Exit_Click();
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
-    Modulo2::setQuestionHook({});
 
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains("extracting PUZZLE")) << questions[0].toStdString();
