@@ -72,7 +72,7 @@ struct PaintCounter : QObject
 
 TEST(Extraction, CancelStopsALongExtractionAndUndoesTheStaging)
 {
-    BigGame g(4000);
+    BigGame g(8000);
     MessageRecorder messages;
     GameLauncher launcher(g.state, messageBoxPrompts());
     std::vector<double> seen;
@@ -143,7 +143,7 @@ TEST(Extraction, TheWindowRepaintsShowsProgressAndLocksItsStartsDuring30000Entri
 
 TEST(Extraction, ExitDuringAnExtractionAsksAndAYesStopsItAndCloses)
 {
-    BigGame g(4000);
+    BigGame g(8000);
     MessageRecorder messages;
     Form_Main window(g.state);
     window.show();
