@@ -125,19 +125,6 @@ private:
     QByteArray buffer_;
 };
 
-// Restores the current folder when the extraction ends, however it ends.
-class CurrentFolderGuard
-{
-public:
-    CurrentFolderGuard() : saved_(QDir::currentPath()) {}
-    ~CurrentFolderGuard() { QDir::setCurrent(saved_); }
-    CurrentFolderGuard(const CurrentFolderGuard&) = delete;
-    CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
-
-private:
-    QString saved_;
-};
-
 class Extraction
 {
 public:
@@ -297,11 +284,6 @@ UnZipResult Extraction::run(const QString& archivePath)
 
     if (!folder_.isOpen()) {
         result_.error = QStringLiteral("The game's folder %1 could not be opened.").arg(staging_);
-        return result_;
-    }
-    CurrentFolderGuard folderGuard;
-    if (!QDir::setCurrent(staging_)) {
-        result_.error = QStringLiteral("The game's folder %1 could not be entered.").arg(staging_);
         return result_;
     }
 

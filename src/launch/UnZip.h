@@ -53,11 +53,12 @@ struct UnZipProgress
 namespace Modulo2 {
 
 // Extracts `archivePath` into `stagingFolder` (which ends with a separator
-// and must exist). The process's current folder is the staging folder while
-// the extraction runs and is restored afterwards. `manifest` must have begun
-// on that folder. On failure the files that were written stay listed in
-// `manifest` for the caller's clean-up. The extraction may run on a thread of
-// its own; `progress` is then how it is watched and stopped.
+// and must exist). Everything is written through the staging folder's handle,
+// so the process's current folder is left alone and the extraction may run on
+// a thread of its own beside the window's; `progress` is then how it is
+// watched and stopped. `manifest` must have begun on that folder. On failure
+// the files that were written stay listed in `manifest` for the caller's
+// clean-up.
 UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest,
                   UnZipProgress* progress = nullptr);
 
