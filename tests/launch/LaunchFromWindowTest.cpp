@@ -45,13 +45,10 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     Form_Main window(g.state);
     window.show();
     GameLauncher& launcher = *window.launcher();
-    QStringList questions;
-    int answer = 2; // Cancel
-    Modulo2::setChoiceHook([&](const QString& q, const QStringList& answers) {
-        questions << q;
-        EXPECT_EQ(answers, (QStringList{"Stop it and close", "Leave it running", "Cancel"}));
-        return answer;
-    });
+    QuestionRecorder asked;
+    QStringList& questions = asked.questions;
+    int& answer = asked.choice;
+    answer = 2; // Cancel
     bool visibleAfterNo = false;
     bool visibleAfterYes = true;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
@@ -65,9 +62,9 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
         g.root.write("release", "");
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
-    Modulo2::setChoiceHook({});
 
     EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(asked.answers, (QStringList{"Stop it and close", "Leave it running", "Cancel"}));
     EXPECT_TRUE(visibleAfterNo);
     EXPECT_FALSE(visibleAfterYes);
     EXPECT_TRUE(launcher.leaveRequested());
