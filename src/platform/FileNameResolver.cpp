@@ -1,8 +1,7 @@
 #include "platform/FileNameResolver.h"
 
-#include "platform/PathRules.h"
+#include "platform/DirectoryScan.h"
 
-#include <QDir>
 #include <QStringList>
 
 #include <filesystem>
@@ -110,15 +109,17 @@ const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& f
 
     index.stamp = stamp;
     index.namesByFoldedName.clear();
-    QDir dir(key);
-    // Sorted by name so that the first of several case-variants is always the same one.
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
-    index.namesByFoldedName.reserve(names.size());
-    for (const QString& entry : names) {
-        const QString folded = entry.toCaseFolded();
-        if (!index.namesByFoldedName.contains(folded))
-            index.namesByFoldedName.insert(folded, entry);
+    // The directory is read as it lies, unsorted: of several case-variants the
+    // smallest name is kept, so the choice does not depend on the order of the entries.
+    DirectoryScan scan(key);
+    while (scan.next()) {
+        QString entry = scan.name();
+        QString folded = entry.toCaseFolded();
+        const auto found = index.namesByFoldedName.find(folded);
+        if (found == index.namesByFoldedName.end())
+            index.namesByFoldedName.emplace(std::move(folded), std::move(entry));
+        else if (entry < found.value()) // case-variants differ within one plane: UTF-16 order is code-point order
+            found.value() = std::move(entry);
     }
     return index;
 }
