@@ -2,6 +2,7 @@
 
 #include "browser/Form_Main.h"
 #include "launch/StagingCleanup.h"
+#include "platform/FirstPaintReport.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
 #include "settings/IniFile.h"
@@ -40,6 +41,7 @@ int Main(State& state, const QString& programFolder)
     if (!PrepareStart(state, programFolder))
         return 1;
     Form_Main window(state);
+    FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
     window.exec();
     return 0;
 }
