@@ -108,12 +108,16 @@ const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& f
         return index;
 
     index.stamp = stamp;
-    index.namesByFoldedName.clear();
     // The directory is read as it lies, unsorted: of several case-variants the
-    // smallest name is kept, so the choice does not depend on the order of the entries.
-    DirectoryScan scan(key);
-    while (scan.next()) {
-        QString entry = scan.name();
+    // smallest name is kept, so the choice does not depend on the order of the
+    // entries. The names are gathered first so that the table is sized once.
+    QStringList names;
+    names.reserve(index.namesByFoldedName.capacity());
+    for (DirectoryScan scan(key); scan.next();)
+        names.append(scan.name());
+    index.namesByFoldedName.clear();
+    index.namesByFoldedName.reserve(names.size());
+    for (QString& entry : names) {
         QString folded = entry.toCaseFolded();
         const auto found = index.namesByFoldedName.find(folded);
         if (found == index.namesByFoldedName.end())
