@@ -124,7 +124,7 @@ while IFS='|' read -r program name counter limit words; do
   [ -n "$v" ] || { printf '%-32s %-18s %s\n' "$name" "$counter" "not run"; continue; }
   ok=$(awk -v v="$v" -v lim="$limit" 'BEGIN { print (v <= lim) ? 1 : 0 }')
   awk -v v="$v" -v n="$name" -v c="$counter" -v words="$words" -v verdict="$(verdict "$ok")" 'BEGIN {
-    printf "%-28s %-16s %10.3f   %s: %s\n", n, c, v, words, verdict }'
+    printf "%-32s %-18s %10.3f   %s: %s\n", n, c, v, words, verdict }'
   [ "$ok" = 1 ] || missed=$((missed + 1))
 done <<'COUNTERS'
 bench_start_up|BM_StartUpToFirstPaint/100/|time_ratio|1.2|100 games: within 1.2x of the minimal Qt program
