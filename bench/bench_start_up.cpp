@@ -67,7 +67,11 @@ struct Collection
     {
         for (const QString& folder : {app, roms, shots, emu})
             QDir().mkpath(folder);
-        if (!QFile::copy(QStringLiteral(MARQUEE_PROGRAM_PATH), program))
+        // MARQUEE_START_UP_PROGRAM names another build of the program to measure.
+        const QString source = qEnvironmentVariableIsSet("MARQUEE_START_UP_PROGRAM")
+            ? qEnvironmentVariable("MARQUEE_START_UP_PROGRAM")
+            : QStringLiteral(MARQUEE_PROGRAM_PATH);
+        if (!QFile::copy(source, program))
             return;
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
 
