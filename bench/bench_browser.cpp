@@ -158,7 +158,7 @@ void BM_LibjpegEighthScaleDecode(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
 }
-BENCHMARK(BM_LibjpegEighthScaleDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibjpegEighthScaleDecode)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The preview's way: decode at the box size.
 void BM_DecodeJpegForTheBox(benchmark::State& state)
@@ -167,7 +167,7 @@ void BM_DecodeJpegForTheBox(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Modulo2::loadPicture(file, kBox));
 }
-BENCHMARK(BM_DecodeJpegForTheBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpegForTheBox)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 QStringList allGames()
 {

@@ -95,7 +95,7 @@ void BM_RawDirectoryRead(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(rawDirectoryRead(c.state.PathScreenShot).size());
 }
-BENCHMARK(BM_RawDirectoryRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDirectoryRead)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The first lookup of a name without an exact-case file builds the folder's
 // case-insensitive index, as showing the first game does at start-up.
@@ -110,7 +110,7 @@ void BM_BuildScreenshotIndex(benchmark::State& state)
     }
     FileNameResolver::shared().clear();
 }
-BENCHMARK(BM_BuildScreenshotIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildScreenshotIndex)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The main window's folder list opened on the screenshots folder, the current
 // folder at start-up.
@@ -122,7 +122,7 @@ void BM_FolderListOfScreenshots(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(list.refresh());
 }
-BENCHMARK(BM_FolderListOfScreenshots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderListOfScreenshots)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_ListArchiveFiles(benchmark::State& state)
 {

@@ -21,8 +21,10 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$PWD/$out/runtime"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-filter=()
-[ $# -gt 0 ] && filter=(--benchmark_filter="$1")
+# Repetitions of a figure and of its baseline take turns in random order, so
+# that a burst of load on the machine falls on both alike.
+options=(--benchmark_enable_random_interleaving=true)
+[ $# -gt 0 ] && options+=(--benchmark_filter="$1")
 
 programs=$(find "$bench" -maxdepth 1 -type f -executable -name 'bench_*' -printf '%f\n' | sort)
 [ -n "$programs" ] || { echo "no benchmark programs in $bench/" >&2; exit 1; }
@@ -30,7 +32,7 @@ status=0
 for program in $programs; do
   echo "=== $program"
   if ! /usr/bin/time -f '%M %e' -o "$out/$program.time" \
-       "$bench/$program" "${filter[@]}" --benchmark_out="$out/$program.json" --benchmark_out_format=json; then
+       "$bench/$program" "${options[@]}" --benchmark_out="$out/$program.json" --benchmark_out_format=json; then
     echo "$program FAILED" >&2
     status=1
   fi

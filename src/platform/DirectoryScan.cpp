@@ -103,7 +103,9 @@ bool DirectoryScan::next()
 
 QString DirectoryScan::name() const
 {
-    return QFile::decodeName(handle_->entry->d_name);
+    // File names are UTF-8 here, as QFile::decodeName takes them, without
+    // building a decoder for every name.
+    return QString::fromUtf8(handle_->entry->d_name);
 }
 
 DirectoryScan::Kind DirectoryScan::kind() const

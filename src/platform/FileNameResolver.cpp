@@ -118,12 +118,12 @@ const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& f
     index.namesByFoldedName.clear();
     index.namesByFoldedName.reserve(names.size());
     for (QString& entry : names) {
-        QString folded = entry.toCaseFolded();
-        const auto found = index.namesByFoldedName.find(folded);
-        if (found == index.namesByFoldedName.end())
-            index.namesByFoldedName.emplace(std::move(folded), std::move(entry));
-        else if (entry < found.value()) // case-variants differ within one plane: UTF-16 order is code-point order
-            found.value() = std::move(entry);
+        // One lookup per entry; a directory entry's name is never empty, so an
+        // empty slot is a new one. Case-variants differ within one Unicode
+        // plane, where UTF-16 order is code-point order.
+        QString& kept = index.namesByFoldedName[entry.toCaseFolded()];
+        if (kept.isEmpty() || entry < kept)
+            kept = std::move(entry);
     }
     return index;
 }
