@@ -30,13 +30,6 @@ DirectoryScan::DirectoryScan(const QString& folder)
         handle_.reset();
 }
 
-DirectoryScan::~DirectoryScan() = default;
-
-bool DirectoryScan::isOpen() const
-{
-    return handle_ != nullptr;
-}
-
 bool DirectoryScan::next()
 {
     if (!handle_)
@@ -81,13 +74,6 @@ DirectoryScan::DirectoryScan(const QString& folder)
         handle_.reset();
 }
 
-DirectoryScan::~DirectoryScan() = default;
-
-bool DirectoryScan::isOpen() const
-{
-    return handle_ != nullptr;
-}
-
 bool DirectoryScan::next()
 {
     if (!handle_)
@@ -129,3 +115,11 @@ DirectoryScan::Kind DirectoryScan::kind() const
 }
 
 #endif
+
+// The parts both platforms share, once Handle is complete.
+DirectoryScan::~DirectoryScan() = default;
+
+bool DirectoryScan::isOpen() const
+{
+    return handle_ != nullptr;
+}
