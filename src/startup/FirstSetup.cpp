@@ -4,12 +4,11 @@
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "settings/IniFile.h"
+#include "settings/SharedTexts.h"
 
 namespace Modulo1 {
 
 namespace {
-
-const QString kFindDirectory = QStringLiteral("FIND DIRECTORY");
 
 // A folder passes when it can be entered and does not end with a doubled
 // separator.
@@ -25,12 +24,12 @@ bool folderPasses(const QString& folder)
 
 bool FirstSetup(State& state)
 {
-    state.DirCaption = kFindDirectory;
+    state.DirCaption = SharedTexts::kFindDirectory;
     {
         FormSetup setup(state);
         setup.exec();
     }
-    if (state.SetupResult != 1)
+    if (state.SetupResult != kSetupAccepted)
         return true;
     if (WriteInitialIni(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot))
         return true;
@@ -58,7 +57,7 @@ void CheckPaths(State& state)
 
         Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, message, Modulo2::MessageIcon::Error);
 
-        state.DirCaption = kFindDirectory;
+        state.DirCaption = SharedTexts::kFindDirectory;
         {
             FormSetup setup(state);
             setup.disableCancel();
