@@ -3,7 +3,9 @@
 // reports its first paint (MARQUEE_REPORT_FIRST_PAINT), beside a minimal Qt
 // program of ours (support/minimal_start.cpp) that lists the same archives
 // into a list widget and shows the first game's screenshot. The two are
-// started alternately in the same run; the figures are medians.
+// started alternately in the same run; the figures are medians, and the time
+// ratio is the median of the ratios of the two starts of each round, so that
+// the load of a shared machine, which drifts, falls on both sides of a ratio.
 //
 // A collection of N games: N empty archives GameNNNNN.zip, a settings file of
 // N sections of eight keys as the first-run initialisation writes them, and N
@@ -189,7 +191,7 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
                                            QFile::encodeName(collection.firstShot).toStdString()};
     const int rounds = games >= 100000 ? 5 : games >= 10000 ? 11 : 31;
 
-    std::vector<double> marqueeMs, minimalMs, marqueeKb, minimalKb;
+    std::vector<double> marqueeMs, minimalMs, ratios, marqueeKb, minimalKb;
     for (auto _ : state) {
         // One start of each first, to bring both programs and the folders into the page cache.
         if (!startUntilFirstPaint(marquee) || !startUntilFirstPaint(minimal)) {
@@ -209,6 +211,7 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
             const Sample& theirs = marqueeFirst ? *b : *a;
             marqueeMs.push_back(ours.ms);
             minimalMs.push_back(theirs.ms);
+            ratios.push_back(ours.ms / theirs.ms);
             marqueeKb.push_back(ours.rssKb);
             minimalKb.push_back(theirs.rssKb);
         }
@@ -221,7 +224,8 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
     const double settingsMb = double(collection.settingsBytes) / (1024 * 1024);
     state.counters["marquee_ms"] = ours;
     state.counters["minimal_ms"] = theirs;
-    state.counters["time_ratio"] = ours / theirs;
+    state.counters["time_ratio"] = median(ratios);
+    state.counters["ratio_of_medians"] = ours / theirs;
     state.counters["marquee_min_ms"] = *std::min_element(marqueeMs.begin(), marqueeMs.end());
     state.counters["marquee_max_ms"] = *std::max_element(marqueeMs.begin(), marqueeMs.end());
     state.counters["minimal_min_ms"] = *std::min_element(minimalMs.begin(), minimalMs.end());
