@@ -79,6 +79,7 @@ private:
     // The start flow's warnings and questions, shown as this window's boxes.
     LaunchPrompts messageBoxPrompts();
     void buildControls();
+    // ImageDefault's picture, decoded at its first use.
     const QImage& defaultPicture();
 
     Modulo1::State& state_;
