@@ -93,7 +93,8 @@ while IFS='|' read -r program figure baseline limit plus words; do
 done <<'PAIRS'
 bench_game_list|BM_BuildScreenshotIndex|BM_RawDirectoryRead|1.5|0|screenshot index within 1.5x of a raw directory read
 bench_game_list|BM_FolderListOfScreenshots|BM_RawDirectoryRead|1.5|0|folder list within 1.5x of a raw directory read
-bench_ini|BM_WriteIniOneGame|BM_DurableReplaceFloor|1.3|0|one game's save within 1.3x of the durable-replacement floor
+bench_ini|BM_SaveOneGameIn40000|BM_DurableReplaceBaseline|1.3|0|one game's save within 1.3x of a durable replacement
+bench_ini|BM_SaveOneGameIn40000Ansi|BM_DurableReplaceBaseline|1.3|0|the same in a Windows-1252 file
 bench_browser|BM_DecodeJpegForTheBox|BM_LibjpegEighthScaleDecode|1.0|10|4000x3000 JPEG shown within libjpeg's 1/8-scale decode + 10 ms
 bench_launch|BM_UnZip|BM_BsdtarBaseline|1.2|0|staging within 1.2x of bsdtar -xf
 bench_launch|BM_UnZip|BM_UnzipBaseline|0.6667|0|staging at least 1.5x faster than unzip
@@ -112,7 +113,10 @@ while IFS='|' read -r program figure limit words; do
     printf "%-28s %10.3f ms   %s: %s\n", fig, f, words, v }'
   [ "$ok" = 1 ] || missed=$((missed + 1))
 done <<'LIMITS'
-bench_ini|BM_ReadIniFullParse|20|settings file of 40,000 sections parsed in 20 ms or less
+bench_ini|BM_Parse40000Sections|20|settings file of 40,000 sections parsed in 20 ms or less
+bench_ini|BM_Parse40000SectionsUtf8|20|the same with UTF-8 section names
+bench_ini|BM_Parse40000SectionsAnsi|20|the same with Windows-1252 section names
+bench_ini|BM_ReadIniFullParse|20|read and parse of that file from disk in 20 ms or less
 bench_browser|BM_ShowGameWithoutPicture|1.0|showing a game under 1 ms median
 bench_browser|BM_FirstRunSaveAll40000|1000|first-run initialisation of 40,000 games under 1 s
 bench_ini|BM_BatchOf40000Sections|1000|40,000 section writes in one batch under 1 s
@@ -135,7 +139,7 @@ bench_start_up|BM_StartUpToFirstPaint/160000/|time_ratio|1.2|160,000 games: with
 bench_start_up|BM_StartUpToFirstPaint/100/|memory_ratio|1.0|100 games: memory within 1.5x minimal + settings file
 bench_start_up|BM_StartUpToFirstPaint/40000/|memory_ratio|1.0|40,000 games: memory within 1.5x minimal + settings file
 bench_start_up|BM_StartUpToFirstPaint/160000/|memory_ratio|1.0|160,000 games: memory within 1.5x minimal + settings file
-bench_ini|BM_ReadIniFullParse|memory_ratio|2.0|parsed settings file at most 2x its size in memory
+bench_ini|BM_Parse40000Sections/|held_per_file_byte|2.0|parsed settings file at most 2x its size in memory
 bench_launch|BM_CpuDuringTenSecondRun|cpu_ms_during_run|50|front end CPU during a 10 s emulator run under 50 ms
 COUNTERS
 
