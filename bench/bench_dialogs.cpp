@@ -133,6 +133,10 @@ BENCHMARK(BM_PreviewBmp)->Unit(benchmark::kMicrosecond);
 
 void BM_PreviewWmf(benchmark::State& state)
 {
+    // The first metafile of a process loads libwmf's fonts (about a second):
+    // once, outside the timing, so that the figure is the per-preview cost
+    // however the benchmarks are ordered.
+    Modulo2::loadPicture(scene().wmf, QSize(318, 228));
     for (auto _ : state)
         benchmark::DoNotOptimize(Modulo2::loadPicture(scene().wmf, QSize(318, 228)));
 }
