@@ -1,5 +1,6 @@
 #include "browser/Form_Main.h"
 
+#include "browser/ExtractionProgress.h"
 #include "browser/GameNames.h"
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
@@ -45,6 +46,11 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     constexpr int kCaptionTwips = 210;
     setFixedSize(Twips::size(7485, 6225 - kCaptionTwips));
     buildControls();
+    new ExtractionProgress(*launcher_, *this,
+                           {findChild<QWidget*>(QStringLiteral("Button_Run")), findChild<QWidget*>(QStringLiteral("Button_Set")),
+                            findChild<QWidget*>(QStringLiteral("Button_Image")),
+                            findChild<QWidget*>(QStringLiteral("Option_Zip(0)")),
+                            findChild<QWidget*>(QStringLiteral("Option_Zip(1)"))});
     qApp->installEventFilter(this);
     Form_Load();
 }
