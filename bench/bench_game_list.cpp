@@ -1,20 +1,26 @@
-// The game list at scale: 40,000 archives, listed and shown by the main window,
-// against the bare work of listing the folder into a list widget; the first
-// paint of the list, where the entries that cannot start are greyed; and the
-// name resolver's lookups in a folder of that size.
-#include "browser/Form_Main.h"
+// The folders at scale: 40,000 archives and 40,000 screenshots. The archive
+// list, the screenshots folder's case-insensitive index and the folder list
+// of that folder, each beside a raw read of the same directory; and the name
+// resolver's lookups. (Start-up as a whole is measured from outside, as a
+// process, in bench_start_up.)
 #include "browser/GameNames.h"
+#include "settings/Modulo1.h"
 #include "platform/FileNameResolver.h"
+#include "platform/FolderList.h"
 #include "platform/PathRules.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QPixmap>
 
 #include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,10 +31,7 @@ struct Collection
     QTemporaryDir root;
     Modulo1::State state;
 
-    // With `stagingFolders`, the emulator folder holds a staging folder for
-    // every other game, named in lower case, so that each lookup of a game's
-    // folder misses the exact name and goes through the name index.
-    explicit Collection(bool stagingFolders = false)
+    Collection()
     {
         state.AppDir = Modulo2::withTrailingSeparator(root.path());
         state.PathZipRom = state.AppDir + "roms/";
@@ -37,16 +40,30 @@ struct Collection
         QDir().mkpath(state.PathZipRom);
         QDir().mkpath(state.PathScreenShot);
         for (int i = 0; i < kGames; ++i) {
-            QFile file(state.PathZipRom + QStringLiteral("Game%1.zip").arg(i, 5, 10, QLatin1Char('0')));
-            file.open(QIODevice::WriteOnly);
-        }
-        if (stagingFolders) {
-            state.PathEmu = state.AppDir + "emu/";
-            for (int i = 0; i < kGames; i += 2)
-                QDir().mkpath(state.PathEmu + QStringLiteral("game%1").arg(i, 5, 10, QLatin1Char('0')));
+            const QString number = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+            for (const QString& path : {state.PathZipRom + "Game" + number + ".zip",
+                                        state.PathScreenShot + "game" + number + ".jpg"}) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
     }
 };
+
+// The least a program can do to learn a folder's names: readdir() into a
+// vector of byte strings, unsorted, nothing decoded.
+std::vector<std::string> rawDirectoryRead(const QString& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
 
 Collection& collection()
 {
@@ -54,21 +71,8 @@ Collection& collection()
     return shared;
 }
 
-Collection& collectionWithStagingFolders()
-{
-    static Collection shared(true);
-    return shared;
-}
-
-// The window shown and its game list painted once, as a user first sees it.
-void paintFirstGame(Form_Main& window)
-{
-    window.show();
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    benchmark::DoNotOptimize(list->viewport()->grab().width());
-}
-
-// Baseline: list the folder and fill a list widget, nothing else.
+// The listing of the minimal program of bench_start_up: QDir into a list
+// widget (compare BM_ListArchiveFiles).
 void BM_ListFolderIntoListWidget(benchmark::State& state)
 {
     Collection& c = collection();
@@ -83,94 +87,42 @@ void BM_ListFolderIntoListWidget(benchmark::State& state)
 }
 BENCHMARK(BM_ListFolderIntoListWidget)->Unit(benchmark::kMillisecond);
 
-// The main window from creation to the first game shown.
-void BM_MainWindowToFirstGame(benchmark::State& state)
+// Baseline of the three below: the raw read of the screenshots folder (the
+// archives folder holds as many entries).
+void BM_RawDirectoryRead(benchmark::State& state)
+{
+    Collection& c = collection();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawDirectoryRead(c.state.PathScreenShot).size());
+}
+BENCHMARK(BM_RawDirectoryRead)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The first lookup of a name without an exact-case file builds the folder's
+// case-insensitive index, as showing the first game does at start-up.
+void BM_BuildScreenshotIndex(benchmark::State& state)
 {
     Collection& c = collection();
     for (auto _ : state) {
-        Form_Main window(c.state);
-        benchmark::DoNotOptimize(window.findChild<QListWidget*>("ListGame")->count());
-    }
-}
-BENCHMARK(BM_MainWindowToFirstGame)->Unit(benchmark::kMillisecond);
-
-// Baseline for the painted window: the list widget filled and painted once.
-void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
-{
-    Collection& c = collection();
-    for (auto _ : state) {
-        QListWidget list;
-        list.resize(316, 132);
-        list.setUniformItemSizes(true);
-        QDir dir(c.state.PathZipRom);
-        dir.setNameFilters({QStringLiteral("*.zip")});
-        list.addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
-        list.setCurrentRow(0);
-        list.show();
-        benchmark::DoNotOptimize(list.viewport()->grab().width());
-    }
-}
-BENCHMARK(BM_ListFolderIntoListWidgetPainted)->Unit(benchmark::kMillisecond);
-
-// Created, shown and painted. The entries that cannot start are marked right
-// after this first paint (BM_MarkVisibleGames).
-void mainWindowPainted(benchmark::State& state, Collection& c)
-{
-    for (auto _ : state) {
-        FileNameResolver::shared().clear();
-        Form_Main window(c.state);
-        paintFirstGame(window);
-    }
-}
-
-// No game has a staging folder (the emulator folder holds two other folders).
-void BM_MainWindowPaintedNoStagingFolders(benchmark::State& state)
-{
-    mainWindowPainted(state, collection());
-}
-BENCHMARK(BM_MainWindowPaintedNoStagingFolders)->Unit(benchmark::kMillisecond);
-
-// Every other game has one, in another letter case.
-void BM_MainWindowPainted20000StagingFolders(benchmark::State& state)
-{
-    mainWindowPainted(state, collectionWithStagingFolders());
-}
-BENCHMARK(BM_MainWindowPainted20000StagingFolders)->Unit(benchmark::kMillisecond);
-
-// Marking the visible entries after the first paint, with 20,000 staging
-// folders in another letter case: the first check indexes the emulator
-// folder's 20,000 names.
-void BM_MarkVisibleGames(benchmark::State& state)
-{
-    Collection& c = collectionWithStagingFolders();
-    Form_Main window(c.state);
-    paintFirstGame(window);
-    for (auto _ : state) {
-        FileNameResolver::shared().clear();
-        for (int row = 0; row < 12; ++row)
-            benchmark::DoNotOptimize(window.cannotStartReason(row));
         state.PauseTiming();
-        window.Form_Load(); // forgets the rows' marks
+        FileNameResolver::shared().clear();
         state.ResumeTiming();
+        benchmark::DoNotOptimize(Modulo2::resolvePath(c.state.PathScreenShot, QStringLiteral("GAME00000.BMP")));
     }
+    FileNameResolver::shared().clear();
 }
-BENCHMARK(BM_MarkVisibleGames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildScreenshotIndex)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// Showing the next game of the list and painting the list again, marks included.
-void BM_ShowNextGamePainted(benchmark::State& state)
+// The main window's folder list opened on the screenshots folder, the current
+// folder at start-up.
+void BM_FolderListOfScreenshots(benchmark::State& state)
 {
-    Collection& c = collectionWithStagingFolders();
-    Form_Main window(c.state);
-    paintFirstGame(window);
-    QCoreApplication::processEvents(); // the marks are on from here
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    int row = 0;
-    for (auto _ : state) {
-        list->setCurrentRow(++row % 8);
-        benchmark::DoNotOptimize(list->viewport()->grab().width());
-    }
+    Collection& c = collection();
+    FolderList list;
+    list.setPath(c.state.PathScreenShot);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.refresh());
 }
-BENCHMARK(BM_ShowNextGamePainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FolderListOfScreenshots)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_ListArchiveFiles(benchmark::State& state)
 {
@@ -180,7 +132,8 @@ void BM_ListArchiveFiles(benchmark::State& state)
 }
 BENCHMARK(BM_ListArchiveFiles)->Unit(benchmark::kMillisecond);
 
-// A built upper-case name whose file exists in another case: the resolver's slow path.
+// A built upper-case name whose file exists in another case: the resolver's
+// slow path, on an index already built.
 void BM_ResolveOtherCaseIn40000(benchmark::State& state)
 {
     Collection& c = collection();

@@ -153,7 +153,7 @@ void Form_Main::buildControls()
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setGeometry(Twips::rect(4950, 4200, 2460, 540));
     logo->setToolTip(kLogoTooltip);
-    logo->setPixmap(QIcon(QStringLiteral(":/assets/logo.svg")).pixmap(logo->size()));
+    logo->setPixmap(Modulo2::renderDrawing(QStringLiteral(":/assets/logo.svg"), logo->size()));
     logo->setScaledContents(true);
 
     optionZip_ = new QButtonGroup(this);
@@ -186,11 +186,19 @@ void Form_Main::buildControls()
     hidden->setObjectName(QStringLiteral("Frame1"));
     hidden->setGeometry(Twips::rect(2160, 5640, 1215, 255));
     hidden->hide();
-    defaultPicture_ = QImage(QStringLiteral(":/assets/default_screenshot.jpg"));
+}
+
+const QImage& Form_Main::defaultPicture()
+{
+    // Decoded when a game first needs it, not for every start.
     if (defaultPicture_.isNull()) {
-        defaultPicture_ = QImage(Twips::size(4740, 3420), QImage::Format_RGB32);
-        defaultPicture_.fill(QColor(32, 32, 48));
+        defaultPicture_ = QImage(QStringLiteral(":/assets/default_screenshot.jpg"));
+        if (defaultPicture_.isNull()) {
+            defaultPicture_ = QImage(Twips::size(4740, 3420), QImage::Format_RGB32);
+            defaultPicture_.fill(QColor(32, 32, 48));
+        }
     }
+    return defaultPicture_;
 }
 
 void Form_Main::Form_Load()
@@ -401,7 +409,7 @@ void Form_Main::ShowGameImage(const QString& game)
         picture = Modulo2::loadPicture(shot, imageRoms_->contentsRect().size() * imageRoms_->devicePixelRatioF());
     // A damaged, empty or vanished file shows the default picture, as a missing one does.
     if (picture.isNull())
-        picture = defaultPicture_;
+        picture = defaultPicture();
     imageRoms_->setPixmap(QPixmap::fromImage(picture));
     LoadOptionsGame(game);
     updatePlayTooltip();

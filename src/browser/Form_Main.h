@@ -100,6 +100,8 @@ private:
     // Brings the game list of a mode (0 ListGame, 1 DirGame) to the front;
     // only the one in front takes the focus.
     void bringListToFront(int mode);
+    // ImageDefault's picture, decoded at its first use.
+    const QImage& defaultPicture();
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
