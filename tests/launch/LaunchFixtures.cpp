@@ -1,5 +1,6 @@
 #include "LaunchFixtures.h"
 
+#include "launch/LaunchLog.h"
 #include "launch/StagingManifest.h"
 #include "platform/FileNameResolver.h"
 
@@ -18,8 +19,11 @@
 void makeArchive(const QString& path, const std::vector<ArchiveEntry>& entries, ArchiveFormat format)
 {
     std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
-    if (format == ArchiveFormat::Zip)
+    if (format == ArchiveFormat::Zip) {
         archive_write_set_format_zip(writer.get());
+        // UTF-8 names with the UTF-8 flag, whatever the locale of the test run.
+        archive_write_set_options(writer.get(), "zip:hdrcharset=UTF-8");
+    }
     else
         archive_write_set_format_pax_restricted(writer.get());
     ASSERT_EQ(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);
@@ -146,4 +150,26 @@ QString withoutSeparator(QString folder)
     if (folder.endsWith(QDir::separator()))
         folder.chop(1);
     return folder;
+}
+
+namespace {
+QStringList* collectedLaunchLines = nullptr;
+} // namespace
+
+LaunchLogLines::LaunchLogLines()
+    : wasOn_(lcLaunch().isInfoEnabled())
+{
+    collectedLaunchLines = &collected;
+    const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, true);
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (collectedLaunchLines && QLatin1String(context.category) == QLatin1String("marquee.launch"))
+            *collectedLaunchLines << text;
+    });
+}
+
+LaunchLogLines::~LaunchLogLines()
+{
+    qInstallMessageHandler(previous_);
+    const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, wasOn_);
+    collectedLaunchLines = nullptr;
 }
