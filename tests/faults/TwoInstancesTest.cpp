@@ -184,7 +184,7 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
     QFile::remove(StagingManifest::pathFor(other));
 
     QStringList shown;
-    GameLauncher launcher(other, {[&](const QString& text) { shown << text; }, {}});
+    GameLauncher launcher(other, {[&](const QString& text) { shown << text; }, {}, {}});
     LaunchRequest request;
     request.selectedIndex = 0;
     request.listGame = "GAME";
