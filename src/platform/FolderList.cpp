@@ -7,12 +7,40 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
-constexpr int kIndentPerLevel = 2;
+constexpr int kLevelRole = Qt::UserRole + 2;
+constexpr int kIndentPerLevel = 2; // in widths of a blank
+
+// Draws an entry indented by its level. The indent is drawn, not put into the
+// text, so that type-ahead finds a folder by the first letters of its name.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.adjust(indent(option, index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(option, index), 0);
+    }
+
+private:
+    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        return index.data(kLevelRole).toInt() * kIndentPerLevel * option.fontMetrics.horizontalAdvance(QLatin1Char(' '));
+    }
+};
 
 // The visible subfolders in name order ignoring case. The directory entries'
 // own type is used, so a folder of 40,000 files costs no stat and no name
@@ -45,6 +73,7 @@ FolderList::FolderList(QWidget* parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new IndentDelegate(this));
     connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::openItem);
 }
 
@@ -132,15 +161,17 @@ bool FolderList::fill(const QString& folder)
     int level = 0;
     for (const QString& ancestor : chain) {
         const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
-        auto* item = new QListWidgetItem(openIcon, QString(level * kIndentPerLevel, QLatin1Char(' ')) + name, this);
+        auto* item = new QListWidgetItem(openIcon, name, this);
         item->setData(kPathRole, ancestor);
+        item->setData(kLevelRole, level);
         ++level;
     }
     setCurrentRow(count() - 1);
     const QString prefix = Modulo2::withTrailingSeparator(folder);
     for (const QString& sub : subfolders) {
-        auto* item = new QListWidgetItem(closedIcon, QString(level * kIndentPerLevel, QLatin1Char(' ')) + sub, this);
+        auto* item = new QListWidgetItem(closedIcon, sub, this);
         item->setData(kPathRole, prefix + sub);
+        item->setData(kLevelRole, level);
     }
     return true;
 }

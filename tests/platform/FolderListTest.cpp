@@ -95,3 +95,29 @@ TEST(FolderList, KeysOpenTheHighlightedFolderAndTheOneAboveAndLeaveEnterAlone)
     QTest::keyClick(&root, Qt::Key_Backspace);
     EXPECT_EQ(root.path(), QDir::toNativeSeparators(QDir::rootPath()));
 }
+
+TEST(FolderList, TypedLettersFindAFolderByTheFirstLettersOfItsName)
+{
+    TempFolder folder;
+    for (const char* name : {"games/alpha", "games/Arcade", "games/beta", "games/Zeta"})
+        folder.makeFolder(name);
+    struct Case
+    {
+        const char* typed;
+        const char* expected; // the highlighted entry's name
+    };
+    const std::vector<Case> cases = {
+        {"b", "beta"},
+        {"ar", "Arcade"},
+        {"z", "Zeta"},
+        {"al", "alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FolderList list;
+        ASSERT_TRUE(list.setPath(folder.path() + "games")); // the opened folder is highlighted
+        QTest::keyClicks(&list, c.typed);
+        ASSERT_NE(list.currentItem(), nullptr);
+        EXPECT_EQ(list.currentItem()->text(), c.expected);
+    }
+}
