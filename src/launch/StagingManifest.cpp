@@ -144,20 +144,40 @@ bool StagingManifest::begin(const QString& path, const QString& stagingFolder, c
     heldInEmulatorFolder_ = false;
     recordUnwritable_ = false;
     contents_ = Contents{};
-    const Modulo2::LockedFile::Outcome outcome = file_.open(path, true);
+    recordOfAnotherUser_ = false;
+    emulatorFolder_ = QFileInfo(listingFile).absolutePath();
+    Modulo2::LockedFile::Outcome outcome = file_.open(path, true);
+    if (outcome == Modulo2::LockedFile::Outcome::Failed && file_.accessDenied() && QFileInfo(path).isFile()) {
+        // A record this user cannot open, left by a run as another user (with
+        // sudo, say). A live holder of a record holds the emulator folder's
+        // lock too, so with that lock free the record is no live game's: its
+        // name may go, since only the folder's permission is needed for that.
+        // The record itself is never read or acted on; it may name another
+        // user's files.
+        const Modulo2::FolderLock::Outcome locked = emulatorLock_.lock(emulatorFolder_);
+        if (locked == Modulo2::FolderLock::Outcome::HeldByAnother)
+            return lockEmulatorFolder(error);
+        QString removeError = QStringLiteral("it belongs to another user account");
+        if (locked != Modulo2::FolderLock::Outcome::Locked
+            || !Modulo2::LockedFile::removeUnopenable(path, &removeError)) {
+            emulatorLock_.release();
+            recordOfAnotherUser_ = true;
+            recordUnwritable_ = true;
+            if (error)
+                *error = removeError;
+            return false;
+        }
+        outcome = file_.open(path, true);
+    }
     if (outcome != Modulo2::LockedFile::Outcome::Locked) {
+        emulatorLock_.release();
         heldByAnother_ = outcome == Modulo2::LockedFile::Outcome::HeldByAnother;
         recordUnwritable_ = !heldByAnother_;
         if (error)
             *error = file_.errorString();
         return false;
     }
-    emulatorFolder_ = QFileInfo(listingFile).absolutePath();
-    if (emulatorLock_.lock(emulatorFolder_) == Modulo2::FolderLock::Outcome::HeldByAnother) {
-        heldByAnother_ = true;
-        heldInEmulatorFolder_ = true;
-        if (error)
-            *error = QStringLiteral("another MARQUEE stages a game in the emulator folder");
+    if (!lockEmulatorFolder(error)) {
         file_.close(); // whatever the record holds stays for a later start
         return false;
     }
@@ -178,6 +198,19 @@ bool StagingManifest::begin(const QString& path, const QString& stagingFolder, c
             *error = file_.errorString();
     }
     return written;
+}
+
+bool StagingManifest::lockEmulatorFolder(QString* error)
+{
+    if (emulatorLock_.isLocked())
+        return true;
+    if (emulatorLock_.lock(emulatorFolder_) != Modulo2::FolderLock::Outcome::HeldByAnother)
+        return true;
+    heldByAnother_ = true;
+    heldInEmulatorFolder_ = true;
+    if (error)
+        *error = QStringLiteral("another MARQUEE stages a game in the emulator folder");
+    return false;
 }
 
 bool StagingManifest::addFolder(const QString& relativePath)

@@ -82,12 +82,18 @@ public:
     // of the program, from another program folder, stages a game in that
     // emulator folder (heldByAnother(); heldInEmulatorFolder() for the
     // second), when the record cannot be written, or when the staging folder
-    // is a link or no folder.
+    // is a link or no folder. A record that this user cannot open, left by
+    // a run as another user, is replaced (not read) when no game is live in
+    // the emulator folder.
     bool begin(const QString& path, const QString& stagingFolder, const QString& listingFile, QString* error);
     bool heldByAnother() const { return heldByAnother_; }
     bool heldInEmulatorFolder() const { return heldInEmulatorFolder_; }
     QString emulatorFolder() const { return emulatorFolder_; }
     bool recordUnwritable() const { return recordUnwritable_; }
+    // Why the record could not be written: a full disk, or a record of
+    // another user account that could not be replaced.
+    bool recordDiskFull() const { return recordUnwritable_ && file_.noSpace(); }
+    bool recordOfAnotherUser() const { return recordOfAnotherUser_; }
 
     // Each call appends one line and hands it to the operating system at
     // once, so that a program killed right after the call leaves it on disk.
@@ -111,6 +117,9 @@ public:
 
 private:
     bool appendLine(const QByteArray& keyword, const QStringList& fields = {});
+    // Takes the emulator folder's lock unless held; false when another
+    // process holds it.
+    bool lockEmulatorFolder(QString* error);
 
     Modulo2::LockedFile file_;
     // Held from begin() to discard(): the emulator folder's "Tmp.txt" and
@@ -123,4 +132,5 @@ private:
     bool heldByAnother_ = false;
     bool heldInEmulatorFolder_ = false;
     bool recordUnwritable_ = false;
+    bool recordOfAnotherUser_ = false;
 };

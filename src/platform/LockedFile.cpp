@@ -25,10 +25,35 @@ struct LockedFile::Handle
     int fd = -1;
 };
 
+void LockedFile::setError(int cause)
+{
+    error_ = qt_error_string(cause);
+    noSpace_ = cause == ENOSPC || cause == EDQUOT || cause == EFBIG;
+    accessDenied_ = cause == EACCES || cause == EPERM;
+}
+
+bool LockedFile::removeUnopenable(const QString& path, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat found {};
+    if (::lstat(name.constData(), &found) != 0 || !S_ISREG(found.st_mode)) {
+        if (error)
+            *error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    if (::unlink(name.constData()) != 0) {
+        if (error)
+            *error = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
 LockedFile::Outcome LockedFile::open(const QString& path, bool create)
 {
     close();
     path_ = path;
+    noSpace_ = accessDenied_ = false;
     const QByteArray name = QFile::encodeName(path);
     // A holder may remove the name and another create it anew between our
     // open and our lock: then the lock is on a file that no name leads to,
@@ -37,10 +62,11 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
         const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
         const int fd = ::open(name.constData(), flags, 0600);
         if (fd < 0) {
-            error_ = qt_error_string(errno);
-            if (errno == ENOENT)
+            const int cause = errno;
+            setError(cause);
+            if (cause == ENOENT)
                 return Outcome::Missing;
-            if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            if (cause == ELOOP || cause == ENXIO || cause == EISDIR)
                 return Outcome::NotRegular;
             return Outcome::Failed;
         }
@@ -53,7 +79,7 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int cause = errno;
             ::close(fd);
-            error_ = qt_error_string(cause);
+            setError(cause);
             return cause == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Failed;
         }
         struct stat named {};
@@ -106,7 +132,7 @@ QByteArray LockedFile::readAll(qint64 limit)
 bool LockedFile::truncate()
 {
     if (!isOpen() || ::ftruncate(handle_->fd, 0) != 0 || ::lseek(handle_->fd, 0, SEEK_SET) != 0) {
-        error_ = qt_error_string(errno);
+        setError(errno);
         return false;
     }
     return true;
@@ -124,7 +150,7 @@ bool LockedFile::append(const QByteArray& bytes)
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
-            error_ = qt_error_string(count < 0 ? errno : ENOSPC);
+            setError(count < 0 ? errno : ENOSPC);
             return false;
         }
         done += count;
@@ -153,17 +179,43 @@ struct LockedFile::Handle
     HANDLE file = INVALID_HANDLE_VALUE;
 };
 
+void LockedFile::setError(int cause)
+{
+    error_ = QStringLiteral("error %1").arg(cause);
+    noSpace_ = cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL;
+    accessDenied_ = cause == ERROR_ACCESS_DENIED;
+}
+
+bool LockedFile::removeUnopenable(const QString& path, QString* error)
+{
+    const std::wstring name = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES
+        || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        if (error)
+            *error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    if (!DeleteFileW(name.c_str())) {
+        if (error)
+            *error = QStringLiteral("error %1").arg(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 LockedFile::Outcome LockedFile::open(const QString& path, bool create)
 {
     close();
     path_ = path;
+    noSpace_ = accessDenied_ = false;
     const std::wstring name = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD cause = GetLastError();
-        error_ = QStringLiteral("error %1").arg(cause);
+        setError(int(cause));
         if (cause == ERROR_FILE_NOT_FOUND || cause == ERROR_PATH_NOT_FOUND)
             return Outcome::Missing;
         if (cause == ERROR_SHARING_VIOLATION || cause == ERROR_LOCK_VIOLATION)
@@ -215,7 +267,8 @@ bool LockedFile::append(const QByteArray& bytes)
     DWORD count = 0;
     if (!isOpen() || !WriteFile(handle_->file, bytes.constData(), DWORD(bytes.size()), &count, nullptr)
         || count != DWORD(bytes.size())) {
-        error_ = QStringLiteral("the file could not be written");
+        setError(int(GetLastError()));
+        error_ = QStringLiteral("the file could not be written (%1)").arg(error_);
         return false;
     }
     return true;

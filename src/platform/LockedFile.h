@@ -34,6 +34,16 @@ public:
     bool isOpen() const;
     QString path() const { return path_; }
     QString errorString() const { return error_; }
+    // What the last failure was: no room left on the disk (or over the
+    // user's quota or file size limit), or no permission to open the file.
+    bool noSpace() const { return noSpace_; }
+    bool accessDenied() const { return accessDenied_; }
+
+    // Removes a regular file at `path` that this user cannot open: a file of
+    // another user (left by a run with other rights) whose folder this user
+    // may write to. The file itself is not opened, read or changed. False,
+    // with the reason in `error`, when the name cannot go.
+    static bool removeUnopenable(const QString& path, QString* error);
 
     // At most `limit` bytes from the file's start.
     QByteArray readAll(qint64 limit);
@@ -49,7 +59,11 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     QString path_;
+    void setError(int cause);
+
     QString error_;
+    bool noSpace_ = false;
+    bool accessDenied_ = false;
 };
 
 } // namespace Modulo2

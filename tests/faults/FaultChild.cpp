@@ -7,10 +7,11 @@
 //       as Path/Generation, then counting up) in every key of every game
 //       section, all in one batch, then in Path/Generation. Prints "ready"
 //       after the first complete write.
-//   fault_child launch <app> <emu> <roms> <game> [file-size-limit]
+//   fault_child launch <app> <emu> <roms> <game> [file-size-limit|- [uid]]
 //       Starts <game> in archive mode through the real start operation, with
 //       the files it may write limited to <file-size-limit> bytes (writes
-//       past it fail, SIGXFSZ ignored). Prints "started <pid>" when the
+//       past it fail, SIGXFSZ ignored), as the user <uid> when given (the
+//       test runs as root). Prints "started <pid>" when the
 //       emulator runs, "message <text>" for each warning box, "done" at the end.
 //   fault_child ini-save <file> <operation> <file-size-limit|-> <nobody|self>
 //       One settings write (key, section, batch, folders or initial), with the
@@ -77,14 +78,16 @@ int iniWriter(const QString& file, int sections)
     }
 }
 
+bool becomeUser(uid_t uid);
+bool limitFileSize(const QString& limitText);
+
 int launch(const QStringList& args)
 {
-    if (args.size() >= 5) {
-        const rlim_t limit = args[4].toULongLong();
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fileSize{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-            return 4;
+    if (args.size() >= 5 && !limitFileSize(args[4]))
+        return 4;
+    if (args.size() >= 6 && !becomeUser(static_cast<uid_t>(args[5].toUInt()))) {
+        say("cannot become that user");
+        return 4;
     }
     Modulo1::State state;
     state.AppDir = args[0];
@@ -218,7 +221,7 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args[0] == "main")
         return wholeProgram(args[1]);
-    std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]"
+    std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit|- [uid]]"
                          " | claim <app> | claim-as <uid> <app> | main <app>"
                          " | ini-save <file> <operation> <limit|-> <nobody|self>\n");
     return 2;

@@ -12,6 +12,8 @@
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTimer>
 
@@ -19,9 +21,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -294,3 +299,113 @@ INSTANTIATE_TEST_SUITE_P(Faults, EmulatorFault,
                              }
                              return std::string();
                          });
+
+// The staging record cannot be written: each cause gets its own advice, and
+// nothing is staged or started.
+TEST(RecordUnwritable, AFullDiskAsksForFreeSpace)
+{
+    struct Case
+    {
+        const char* what;
+        bool mountFullFileSystem; // else a file size limit of a few bytes
+    };
+    for (const Case& c : {Case{"file size limit", false}, Case{"full file system", true}}) {
+        SCOPED_TRACE(c.what);
+        FaultCollection collection({{"a.rom", QByteArray(3000, 'a')}});
+        QStringList extra;
+        struct Unmount
+        {
+            QByteArray point;
+            ~Unmount()
+            {
+                if (!point.isEmpty())
+                    ::umount2(point.constData(), MNT_DETACH);
+            }
+        } unmount;
+        if (c.mountFullFileSystem) {
+            const QByteArray app = QFile::encodeName(collection.state.AppDir);
+            if (::mount("marquee-full", app.constData(), "tmpfs", 0, "size=64k") != 0) {
+                std::printf("skipped: no tmpfs can be mounted here (needs root)\n");
+                continue;
+            }
+            unmount.point = app;
+            QFile filler(collection.state.AppDir + "filler");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(4096, 'f')) > 0 && filler.flush()) {
+            }
+        } else {
+            extra << "8";
+        }
+        const QStringList before = collection.stagingTree();
+        FaultProcess child(childArguments(collection, extra));
+        ASSERT_TRUE(child.waitForExit());
+        const QStringList messages = linesOf(child, "message");
+        ASSERT_EQ(messages.size(), 1) << child.lines().join('\n').toStdString();
+        EXPECT_TRUE(messages.first().contains("is full")) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains("Free some space")) << messages.first().toStdString();
+        EXPECT_FALSE(messages.first().contains("writable")) << messages.first().toStdString();
+        EXPECT_TRUE(linesOf(child, "started").isEmpty());
+        EXPECT_EQ(collection.stagingTree(), before);
+        EXPECT_FALSE(QFile::exists(collection.listingFile()));
+    }
+}
+
+// A record of another user account (left by a run with sudo) in a program
+// folder this user can write to: it is replaced without being read, so the
+// game starts; where its name cannot go (a folder with the sticky bit), the
+// message names the file and what to do.
+TEST(RecordUnwritable, ARecordOfAnotherUserIsReplacedOrNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave a record of another user and play as that user";
+    constexpr uid_t kPlayer = 65534;
+    struct Case
+    {
+        const char* what;
+        bool stickyProgramFolder;
+    };
+    for (const Case& c : {Case{"writable folder", false}, Case{"sticky folder", true}}) {
+        SCOPED_TRACE(c.what);
+        FaultCollection collection({{"a.rom", QByteArray(3000, 'a')}});
+        // Everything belongs to the player but the root-owned record.
+        for (QDirIterator it(collection.root(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            ASSERT_EQ(::chown(QFile::encodeName(it.next()).constData(), kPlayer, kPlayer), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(collection.root()).constData(), kPlayer, kPlayer), 0);
+        const QString record = StagingManifest::pathFor(collection.state);
+        const QByteArray foreign = "marquee-staging 2\nstaging " + QFile::encodeName(collection.staging())
+            + "\nfile hiscore.dat\n";
+        {
+            QFile file(record);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(foreign);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0600), 0);
+        if (c.stickyProgramFolder) {
+            const QByteArray app = QFile::encodeName(collection.state.AppDir);
+            ASSERT_EQ(::chown(app.constData(), 0, 0), 0);
+            ASSERT_EQ(::chmod(app.constData(), 01777), 0);
+        }
+        const QStringList before = collection.stagingTree();
+
+        FaultProcess child(childArguments(collection, {"-", QString::number(kPlayer)}));
+        ASSERT_TRUE(child.waitForExit());
+        const QStringList lines = child.lines();
+        EXPECT_EQ(collection.stagingTree(), before) << "the other user's record was acted on";
+        if (c.stickyProgramFolder) {
+            const QStringList messages = linesOf(child, "message");
+            ASSERT_EQ(messages.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(record))) << messages.first().toStdString();
+            EXPECT_TRUE(messages.first().contains("remove that file")) << messages.first().toStdString();
+            EXPECT_TRUE(linesOf(child, "started").isEmpty());
+            QFile kept(record);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), foreign);
+        } else {
+            EXPECT_TRUE(linesOf(child, "message").isEmpty()) << lines.join('\n').toStdString();
+            EXPECT_EQ(linesOf(child, "started").size(), 1) << lines.join('\n').toStdString();
+            EXPECT_FALSE(collection.recordExists());
+        }
+    }
+}
