@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -291,6 +292,34 @@ void BM_DeleteExtractedFiles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DeleteExtractedFiles)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The start-up recovery of a tampered record: a valid header for the
+// emulator folder, then 4.2 million "folder" lines (63 MiB). It is refused
+// at the line cap instead of being parsed and acted on in full.
+void BM_RecoverTamperedRecord(benchmark::State& state)
+{
+    QTemporaryDir root;
+    Modulo1::State folders;
+    folders.AppDir = root.filePath("app/");
+    folders.PathEmu = root.filePath("emu/");
+    QDir().mkpath(folders.AppDir);
+    QDir().mkpath(folders.PathEmu + "GAME");
+    QByteArray record = "marquee-staging 2\nstaging " + QUrl::toPercentEncoding(folders.PathEmu + "GAME/")
+        + "\nlisting " + QUrl::toPercentEncoding(folders.PathEmu + "Tmp.txt") + '\n';
+    record.reserve(63 << 20);
+    for (int i = 0; i < 4200000; ++i)
+        record += "folder a" + QByteArray::number(i) + '\n';
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(StagingManifest::pathFor(folders));
+        file.open(QIODevice::WriteOnly);
+        file.write(record);
+        file.close();
+        state.ResumeTiming();
+        Modulo1::recoverInterruptedStaging(folders);
+    }
+}
+BENCHMARK(BM_RecoverTamperedRecord)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_RmBaseline(benchmark::State& state)
 {

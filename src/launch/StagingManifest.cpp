@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -115,8 +116,12 @@ std::optional<StagingManifest::Contents> StagingManifest::parse(const QByteArray
         return std::nullopt;
 
     Contents contents;
+    QSet<QString> dropped; // applied at the end, so that the parse stays linear
     qsizetype lineStart = headerEnd + 1;
+    qsizetype lines = 1;
     while (headerEnd >= 0 && lineStart < bytes.size()) {
+        if (++lines > kMaxRecordLines)
+            return std::nullopt;
         qsizetype lineEnd = bytes.indexOf('\n', lineStart);
         if (lineEnd < 0)
             lineEnd = bytes.size(); // a last line cut short by a kill is still read
@@ -129,8 +134,13 @@ std::optional<StagingManifest::Contents> StagingManifest::parse(const QByteArray
             for (const QByteArray& field : line.sliced(blank + 1).toByteArray().split(' '))
                 fields << decoded(field);
         }
-        applyLine(contents, keyword, fields);
+        if (keyword == "dropped")
+            dropped.insert(fields.value(0));
+        else
+            applyLine(contents, keyword, fields);
     }
+    if (!dropped.isEmpty())
+        contents.files.removeIf([&dropped](const QString& file) { return dropped.contains(file); });
     if (contents.stagingFolder.isEmpty())
         return std::nullopt;
     return contents;

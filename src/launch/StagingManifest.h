@@ -59,13 +59,20 @@ public:
 
     // A record is never read past this size.
     static constexpr qint64 kMaxRecordSize = 64 * 1024 * 1024;
+    // Nor past this many lines: a staging writes at most five lines per
+    // archive entry (a file's three, or a folder's two) beside a dozen
+    // others, and this allows 65,535 entries, the most a zip archive holds
+    // without its 64-bit extension (real game archives hold a few hundred).
+    // A longer record is no staging's; it is taken as unreadable.
+    static constexpr qsizetype kEntriesAllowed = 65535;
+    static constexpr qsizetype kMaxRecordLines = 5 * kEntriesAllowed + 16;
 
     // Where the record lives: beside the settings file (the emulator folder
     // when the program folder is not known).
     static QString pathFor(const Modulo1::State& state);
 
-    // Reads a record; nothing when the file is missing, not a regular file
-    // or not a record.
+    // Reads a record; nothing when the file is missing, not a regular file,
+    // not a record or longer than kMaxRecordLines.
     static std::optional<Contents> read(const QString& path);
     static std::optional<Contents> parse(const QByteArray& bytes);
 

@@ -195,6 +195,40 @@ TEST(StagingRecordTrust, ARecordOfTheFirstFormDeletesOnlyWhatCannotHoldAnything)
     g.expectUserFilesKept("after a first-form record");
 }
 
+// A record longer than any staging writes (a tampered one of millions of
+// lines would hold up the start) is not acted on; one of the longest length
+// a staging can write still is, and a dropped file stays dropped.
+TEST(StagingRecordTrust, ARecordLongerThanAnyStagingWritesIsNotActedOn)
+{
+    struct Case
+    {
+        const char* what;
+        qsizetype lines;     // in all, the header included
+        bool droppedAgain;   // a "dropped" line for the file
+        bool deleted;
+    };
+    const qsizetype cap = StagingManifest::kMaxRecordLines;
+    for (const Case& c : {Case{"at the cap", cap, false, true}, Case{"one line over", cap + 1, false, false},
+                          Case{"dropped", 6, true, false}}) {
+        SCOPED_TRACE(c.what);
+        LeftGame g;
+        g.c.root.write("emu/PUZZLE/EMPTY.ROM", "");
+        QByteArray record = "marquee-staging 1\nstaging " + g.encoded(g.staging) + "\nlisting "
+            + g.encoded(g.c.emu("Tmp.txt")) + "\nfile EMPTY.ROM\n";
+        qsizetype written = 4;
+        if (c.droppedAgain) {
+            record += "dropped EMPTY.ROM\n";
+            ++written;
+        }
+        for (; written < c.lines; ++written)
+            record += "listed\n";
+        g.writeRecord(record);
+        ASSERT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+        EXPECT_EQ(QFileInfo::exists(g.c.emu("PUZZLE/EMPTY.ROM")), !c.deleted);
+        g.expectUserFilesKept(c.what);
+    }
+}
+
 #ifndef Q_OS_WIN
 TEST(StagingRecordFiles, PipesDevicesAndLinksInPlaceOfTheRecordOrListingNeitherHangNorAreRead)
 {
