@@ -95,6 +95,16 @@ std::optional<KeyLine> keyLine(QByteArrayView content)
     return KeyLine{name, equals < 0 ? QByteArrayView() : trimmed.sliced(equals + 1)};
 }
 
+// The value of a key line as it reads: cut at a zero character, blanks and
+// one pair of quotes removed.
+QByteArrayView readValueBytes(const KeyLine& line)
+{
+    QByteArrayView raw = IniText::trimBlanks(IniText::cutAtZero(line.rawValue));
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
+        raw = raw.sliced(1, raw.size() - 2);
+    return raw;
+}
+
 bool sameNames(QByteArrayView a, QByteArrayView b, Encoding encoding)
 {
     if (a == b)
@@ -341,10 +351,7 @@ QString IniDocument::value(const QString& section, const QString& key) const
         const std::optional<KeyLine> found = keyLine(contentOf(text, line));
         if (!found || !IniText::nameBytesHaveKey(found->name, encoding_, wanted))
             continue;
-        QByteArrayView raw = IniText::trimBlanks(IniText::cutAtZero(found->rawValue));
-        if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
-            raw = raw.sliced(1, raw.size() - 2);
-        return cutToCharacters(IniText::decode(raw, encoding_), kMaxValueLength);
+        return cutToCharacters(IniText::decode(readValueBytes(*found), encoding_), kMaxValueLength);
     }
     return {};
 }
@@ -403,7 +410,9 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
             continue;
         // The key keeps the spelling it has in the file.
         const QByteArray written = found->name.toByteArray() + '=' + *valueBytes + "\r\n";
-        if (content == QByteArrayView(written).chopped(2))
+        // A line that already reads as the value (blanks or quotes around it,
+        // or no "=" for an empty one) stays as the file's writer spelt it.
+        if (content == QByteArrayView(written).chopped(2) || readValueBytes(*found) == *valueBytes)
             return false;
         editableText(quint32(index)).replace(line.begin, line.next - line.begin, written);
         return true;
