@@ -412,7 +412,7 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         const QByteArray written = found->name.toByteArray() + '=' + *valueBytes + "\r\n";
         // A line that already reads as the value (blanks or quotes around it,
         // or no "=" for an empty one) stays as the file's writer spelt it.
-        if (content == QByteArrayView(written).chopped(2) || readValueBytes(*found) == *valueBytes)
+        if (content == QByteArrayView(written).chopped(2) || IniText::decode(readValueBytes(*found), encoding_) == value)
             return false;
         editableText(quint32(index)).replace(line.begin, line.next - line.begin, written);
         return true;
