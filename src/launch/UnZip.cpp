@@ -244,6 +244,18 @@ bool Extraction::checkDirectory(const QString& archiveName)
     std::stable_sort(inDataOrder_.begin(), inDataOrder_.end(), [](const auto* a, const auto* b) {
         return a->localHeaderOffset < b->localHeaderOffset;
     });
+    // Records that point at the data of an earlier one (overlapping entries)
+    // are read once, by the first of them: the others never come.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < inDataOrder_.size(); ++i) {
+        if (kept > 0 && inDataOrder_[i]->localHeaderOffset == inDataOrder_[kept - 1]->localHeaderOffset) {
+            refuse(Modulo1::zipEntryName(*inDataOrder_[i]).shown(),
+                   QStringLiteral("its data is that of the entry %1").arg(Modulo1::zipEntryName(*inDataOrder_[kept - 1]).shown()));
+            continue;
+        }
+        inDataOrder_[kept++] = inDataOrder_[i];
+    }
+    inDataOrder_.resize(kept);
     return true;
 }
 

@@ -489,3 +489,28 @@ TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)
         EXPECT_TRUE(s.record().files.isEmpty()) << c.file;
     }
 }
+
+TEST(UnZip, AnEntryThatSharesAnotherEntrysDataIsRefusedAndTheOthersKeepTheirNames)
+{
+    // As a zip bomb overlaps its entries: a second directory record, of the
+    // same length of name, points at A.ROM's data; C.ROM has A.ROM's size.
+    const QByteArray zip = rawZip({{.name = "A.ROM", .data = QByteArray(300, 'a')}, {.name = "C.ROM", .data = QByteArray(300, 'c')}});
+    const qsizetype directory = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    const qsizetype secondRecord = zip.indexOf(QByteArray("PK\x01\x02", 4), directory + 4);
+    QByteArray overlapping = zip.mid(directory, secondRecord - directory);
+    overlapping.replace(46, 5, "X.ROM");
+    QByteArray archive = zip.left(secondRecord) + overlapping + zip.mid(secondRecord);
+    const qsizetype end = archive.size() - 22;
+    archive[end + 8] = archive[end + 10] = 3; // entries on this disk, and in all
+    const qsizetype directorySize = end - directory;
+    archive[end + 12] = char(directorySize & 0xff);
+    archive[end + 13] = char(directorySize >> 8);
+
+    Stage s;
+    s.root.write("roms/Puzzle.zip", archive);
+    const UnZipResult result = s.unzip();
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(treeOf(s.staging), (QStringList{"A.ROM", "C.ROM"}));
+    EXPECT_EQ(s.root.read("emu/PUZZLE/C.ROM"), QByteArray(300, 'c'));
+    EXPECT_EQ(result.refused, QStringList{"X.ROM: its data is that of the entry A.ROM"});
+}
