@@ -440,13 +440,17 @@ bool IniDocument::replaceSection(const QString& section, const std::vector<std::
     if (!sectionBytes)
         return false;
     std::vector<QByteArray> lines;
-    for (const auto& [key, value] : entries) {
+    std::vector<const std::pair<QString, QString>*> written; // the entry of each line
+    for (const auto& entry : entries) {
+        const auto& [key, value] = entry;
         if (!isStorableKeyName(key) || !isStorableValue(value))
             continue;
         const std::optional<QByteArray> keyBytes = IniText::encode(IniText::trimBlanks(key), encoding_);
         const std::optional<QByteArray> valueBytes = IniText::encode(value, encoding_);
-        if (keyBytes && valueBytes)
+        if (keyBytes && valueBytes) {
             lines.push_back(*keyBytes + '=' + *valueBytes);
+            written.push_back(&entry);
+        }
     }
 
     int index = findSection(section);
@@ -473,16 +477,24 @@ bool IniDocument::replaceSection(const QString& section, const std::vector<std::
             lastFilled = qsizetype(body.size());
     }
 
-    // Unchanged when the old keys already are the entries, together, in order.
+    // Unchanged when the old keys already are the entries, together, in order,
+    // each spelt as written or read as its name and value.
     std::vector<size_t> keys;
     for (size_t i = 0; i < body.size(); ++i) {
         if (isKey[i])
             keys.push_back(i);
     }
+    const auto readsAs = [&](QByteArrayView content, size_t k) {
+        if (content == lines[k])
+            return true;
+        const std::optional<KeyLine> line = keyLine(content);
+        return line && IniText::nameBytesHaveKey(line->name, encoding_, IniText::nameKey(written[k]->first))
+            && IniText::decode(readValueBytes(*line), encoding_) == written[k]->second;
+    };
     if (keys.size() == lines.size()) {
         bool same = true;
         for (size_t k = 0; same && k < keys.size(); ++k)
-            same = keys[k] == keys.front() + k && contentOf(text, body[keys[k]]) == lines[k];
+            same = keys[k] == keys.front() + k && readsAs(contentOf(text, body[keys[k]]), k);
         if (same)
             return false;
     }

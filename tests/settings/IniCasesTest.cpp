@@ -160,6 +160,10 @@ const IniCase kCases[] = {
     // WriteIniSection.
     writeSection("SectionWriteCreatesFile", kNoFile, "G", text(u"ScanLines=0\0NoSound=1\0"), "NoSound", "1",
                  bytes("[G]\r\nScanLines=0\r\nNoSound=1\r\n")),
+    writeSection("SectionWriteOfValuesReadAsTheyAreLeavesFile", bytes("[G]\r\nscanlines = 0\r\nNoSound=\"1\"\r\n"), "G",
+                 text(u"ScanLines=0\0NoSound=1\0"), "NoSound", "1", kUnchanged),
+    writeSection("SectionWriteOfOtherValuesInOtherSpelling", bytes("[G]\r\nscanlines = 0\r\nNoSound=\"1\"\r\n"), "G",
+                 text(u"ScanLines=0\0NoSound=0\0"), "NoSound", "0", bytes("[G]\r\nScanLines=0\r\nNoSound=0\r\n")),
     writeSection("SectionWriteReplacesEveryKey", bytes("[G]\r\nold=1\r\nSync=1\r\n[H]\r\nx=1\r\n"), "g",
                  text(u"Sync=0\0Frame=1\0"), "old", "", bytes("[G]\r\nSync=0\r\nFrame=1\r\n[H]\r\nx=1\r\n")),
     writeSection("SectionWriteKeepsComments", bytes("[G]\r\n; top\r\na=1\r\n; mid\r\nb=2\r\n\r\n[H]\r\n"), "G",
