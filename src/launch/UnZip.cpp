@@ -309,6 +309,10 @@ UnZipResult Extraction::run(const QString& archivePath)
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN) {
+            if (archive_read_has_encrypted_entries(reader.get()) == 1) {
+                result_.error = Modulo1::encryptedArchiveText(archiveName_);
+                return result_;
+            }
             result_.error = QStringLiteral("The archive %1 is damaged or is not an archive: %2.")
                                 .arg(QDir::toNativeSeparators(archivePath), libraryError(reader.get()));
             return result_;

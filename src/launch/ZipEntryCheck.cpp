@@ -83,4 +83,11 @@ QString encryptedEntriesText(const QString& archiveName, const QStringList& show
         .arg(archiveName, nameList(shownNames));
 }
 
+QString encryptedArchiveText(const QString& archiveName)
+{
+    return QStringLiteral("The archive %1 is encrypted, names and all, and cannot be extracted. Store the game's "
+                          "files in an archive without a password, then try again.")
+        .arg(archiveName);
+}
+
 } // namespace Modulo1

@@ -17,5 +17,7 @@ QString unextractableZipText(const ZipDirectory& directory, const QString& archi
 // The failure of an archive of any format that holds the encrypted entries
 // `shownNames`.
 QString encryptedEntriesText(const QString& archiveName, const QStringList& shownNames);
+// The same for an archive whose very names are encrypted.
+QString encryptedArchiveText(const QString& archiveName);
 
 } // namespace Modulo1

@@ -475,6 +475,7 @@ TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)
         {"deflate64.zip", "holds entries compressed in a way that cannot be extracted: PUZZLE.ROM (Deflate64)."},
         {"split.zip", "is the last part of an archive split over several files"},
         {"encrypted.7z", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
+        {"encrypted-names.7z", "is encrypted, names and all, and cannot be extracted."},
     };
     for (const Case& c : cases) {
         Stage s;
