@@ -12,6 +12,7 @@ constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t kDirectorySignature = 0x02014b50;
+constexpr std::uint32_t kSpanningSignature = 0x08074b50;
 constexpr qint64 kEndSize = 22;
 constexpr qint64 kZip64LocatorSize = 20;
 constexpr qint64 kZip64EndSize = 56;
@@ -127,8 +128,12 @@ ZipDirectory readZipDirectory(const QString& path)
             break;
         }
     }
-    if (endAt < 0)
-        return {};
+    if (endAt < 0) {
+        // The first part of a split archive starts with the spanning mark.
+        ZipDirectory firstPart;
+        firstPart.isZip = firstPart.split = le32(readAt(file, 0, 4).leftJustified(4, '\0').constData()) == kSpanningSignature;
+        return firstPart;
+    }
     const char* end = tail.constData() + (endAt - tailStart);
     std::uint64_t count = le16(end + 10);
     std::uint64_t directorySize = le32(end + 12);

@@ -32,7 +32,7 @@ struct ZipDirectory
     bool isZip = false;    // an end record was found
     QString damage;        // plain words, when the directory cannot be read
     std::int64_t prefix = 0;
-    bool split = false;    // the last part of an archive spread over several files
+    bool split = false;    // one part of an archive spread over several files
     std::vector<ZipDirectoryEntry> entries; // in directory order
 
     // The sum of the declared uncompressed sizes.

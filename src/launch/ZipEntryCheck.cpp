@@ -53,7 +53,7 @@ QString nameList(const QStringList& names)
 QString unextractableZipText(const ZipDirectory& directory, const QString& archiveName)
 {
     if (directory.split)
-        return QStringLiteral("The archive %1 is the last part of an archive split over several files, which "
+        return QStringLiteral("The archive %1 is one part of an archive split over several files, which "
                               "cannot be extracted. Join the parts into one archive, then try again.")
             .arg(archiveName);
     QStringList encrypted;

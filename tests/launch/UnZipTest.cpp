@@ -473,7 +473,8 @@ TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)
         {"encrypted-zipcrypto.zip", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
         {"encrypted-aes.zip", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
         {"deflate64.zip", "holds entries compressed in a way that cannot be extracted: PUZZLE.ROM (Deflate64)."},
-        {"split.zip", "is the last part of an archive split over several files"},
+        {"split.zip", "is one part of an archive split over several files"},
+        {"split-first-part.zip", "is one part of an archive split over several files"},
         {"encrypted.7z", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
         {"encrypted-names.7z", "is encrypted, names and all, and cannot be extracted."},
     };
