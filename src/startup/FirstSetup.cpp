@@ -3,6 +3,7 @@
 #include "dialogs/FormSetup.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
+#include "platform/WritableFolder.h"
 #include "settings/IniFile.h"
 
 namespace Modulo1 {
@@ -25,6 +26,19 @@ bool folderPasses(const QString& folder)
 
 bool FirstSetup(State& state)
 {
+    // The settings file can only live beside the program: find out before the
+    // user chooses three folders that could then not be kept.
+    if (!Modulo2::folderAcceptsNewFiles(state.AppDir)) {
+        Modulo2::showMessage(
+            nullptr, Modulo2::kWarningTitle,
+            QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and you may not write to that "
+                           "folder, so the three folders you would choose now could not be kept. Install MARQUEE "
+                           "into a folder of your own, for instance with the per-user installation of the README "
+                           "(into ~/.local), and start it from there or from your menu.")
+                .arg(kSettingsFileName, state.AppDir),
+            Modulo2::MessageIcon::Error);
+        return false;
+    }
     state.DirCaption = kFindDirectory;
     {
         FormSetup setup(state);
