@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -28,9 +29,31 @@ QList<HeldMessage>& heldMessages()
     return messages;
 }
 
+// The toolkit may log from its own threads (the X11 event reader) while it starts.
+QMutex& heldMessagesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// The one line for a failed start, from DISPLAY and WAYLAND_DISPLAY (empty when unset).
+QByteArray windowSystemFailureLine(const QByteArray& display, const QByteArray& waylandDisplay)
+{
+    QByteArray what;
+    if (display.isEmpty() && waylandDisplay.isEmpty())
+        what = "no display is set (DISPLAY is empty)";
+    else if (!display.isEmpty())
+        what = "the window system did not start on display '" + display + "'";
+    else
+        what = "the window system did not start on Wayland display '" + waylandDisplay + "'";
+    return "marquee: cannot open a window: " + what
+           + ". Start MARQUEE on a desktop, or without one under a virtual display: xvfb-run -a marquee";
+}
+
 void holdOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
+        const QMutexLocker locker(&heldMessagesLock());
         heldMessages().append({type, context.category, context.file, context.function, context.line, text});
         return;
     }
@@ -65,26 +88,17 @@ void passOn(const HeldMessage& held)
 
 } // namespace
 
-QByteArray windowSystemFailureLine(const QByteArray& display, const QByteArray& waylandDisplay)
-{
-    QByteArray what;
-    if (display.isEmpty() && waylandDisplay.isEmpty())
-        what = "no display is set (DISPLAY is empty)";
-    else if (!display.isEmpty())
-        what = "the window system did not start on display '" + display + "'";
-    else
-        what = "the window system did not start on Wayland display '" + waylandDisplay + "'";
-    return "marquee: cannot open a window: " + what
-           + ". Start MARQUEE on a desktop, or without one under a virtual display: xvfb-run -a marquee";
-}
-
 std::unique_ptr<QApplication> openWindowSystem(int& argc, char** argv)
 {
     heldMessages().clear();
     const QtMessageHandler previous = qInstallMessageHandler(holdOrGiveUp);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
-    const QList<HeldMessage> held = std::exchange(heldMessages(), {});
+    QList<HeldMessage> held;
+    {
+        const QMutexLocker locker(&heldMessagesLock());
+        held = std::exchange(heldMessages(), {});
+    }
     for (const HeldMessage& message : held)
         passOn(message);
     return app;

@@ -14,8 +14,4 @@ namespace Modulo1 {
 // it cannot start they are dropped for the one line.
 std::unique_ptr<QApplication> openWindowSystem(int& argc, char** argv);
 
-// The line printed when the window system cannot be opened, for the values
-// of DISPLAY and WAYLAND_DISPLAY (empty when unset).
-QByteArray windowSystemFailureLine(const QByteArray& display, const QByteArray& waylandDisplay);
-
 } // namespace Modulo1
