@@ -12,18 +12,13 @@ namespace {
 // Options that QGuiApplication, QApplication or the X11 platform read from
 // the command line. A desktop session restores the program with -session, so
 // these must keep working. Each may be written with one or two dashes.
+using namespace std::string_view_literals;
 constexpr std::array kToolkitOptionsWithValue = {
-    std::string_view("platform"),   std::string_view("platformpluginpath"), std::string_view("platformtheme"),
-    std::string_view("plugin"),     std::string_view("qwindowgeometry"),    std::string_view("geometry"),
-    std::string_view("qwindowtitle"), std::string_view("title"),            std::string_view("qwindowicon"),
-    std::string_view("icon"),       std::string_view("display"),            std::string_view("name"),
-    std::string_view("session"),    std::string_view("style"),              std::string_view("stylesheet"),
-    std::string_view("visual"),     std::string_view("ncols"),              std::string_view("cmap"),
+    "platform"sv, "platformpluginpath"sv, "platformtheme"sv, "plugin"sv, "qwindowgeometry"sv, "geometry"sv,
+    "qwindowtitle"sv, "title"sv, "qwindowicon"sv, "icon"sv, "display"sv, "name"sv,
+    "session"sv, "style"sv, "stylesheet"sv, "visual"sv, "ncols"sv, "cmap"sv,
 };
-constexpr std::array kToolkitOptionsAlone = {
-    std::string_view("reverse"), std::string_view("nograb"), std::string_view("dograb"),
-    std::string_view("sync"),    std::string_view("widgetcount"),
-};
+constexpr std::array kToolkitOptionsAlone = {"reverse"sv, "nograb"sv, "dograb"sv, "sync"sv, "widgetcount"sv};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& names, std::string_view name)
