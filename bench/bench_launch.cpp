@@ -125,6 +125,17 @@ void BM_UnZip(benchmark::State& state)
 }
 BENCHMARK(BM_UnZip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// Makes root/emu/<game>/ an empty staging folder and begins `manifest` on it.
+QString beginEmptyStaging(const QString& root, const QString& game, StagingManifest& manifest)
+{
+    const QString staging = root + "emu/" + game + '/';
+    QDir(staging).removeRecursively();
+    QDir().mkpath(staging);
+    FileNameResolver::shared().clear();
+    manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+    return staging;
+}
+
 // Many tiny files in one folder: extraction should grow with the number of
 // files, not with its square.
 void BM_UnZipManyTinyFiles(benchmark::State& state)
@@ -138,12 +149,8 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         [](int) { return QByteArray("data"); });
     for (auto _ : state) {
         state.PauseTiming();
-        const QString staging = root + "emu/MANY/";
-        QDir(staging).removeRecursively();
-        QDir().mkpath(staging);
-        FileNameResolver::shared().clear();
         StagingManifest manifest;
-        manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        const QString staging = beginEmptyStaging(root, "MANY", manifest);
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
         if (!result.ok || result.filesWritten != files)
@@ -156,6 +163,39 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Files at every level of a folder chain as deep as entries may go: staging
+// and clean-up should grow with the depth, not with its square or cube.
+void BM_StageAndCleanNested(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString root = dir.path() + '/';
+    const QString archive = root + "DEEP.zip";
+    writeZip(
+        archive, depth,
+        [](int level) {
+            QString name;
+            for (int i = 0; i < level; ++i)
+                name += QStringLiteral("folder%1/").arg(i);
+            return name + QStringLiteral("F.ROM");
+        },
+        [](int) { return QByteArray("data"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        StagingManifest manifest;
+        const QString staging = beginEmptyStaging(root, "DEEP", manifest);
+        state.ResumeTiming();
+        const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
+        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
+        if (!result.ok || result.filesWritten != depth || cleaned.filesDeleted != depth)
+            state.SkipWithError("staging or clean-up failed");
+        state.PauseTiming();
+        manifest.discard();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StageAndCleanNested)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_BsdtarBaseline(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "settings/SharedTexts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -179,7 +180,7 @@ void Form_Main::Form_Load()
     if (listGame_->count() > 0)
         listGame_->setCurrentRow(0);
 
-    if (state_.RomMode == 1) {
+    if (state_.RomMode == Modulo1::kFolderMode) {
         // Folder mode stays active: the folder tree stays in front and its game stays shown.
         dirGame_->raise();
         DirGame_Change();
@@ -192,7 +193,7 @@ void Form_Main::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
 {
     if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter)
         return;
-    if (state_.RomMode == 0) {
+    if (state_.RomMode == Modulo1::kArchiveMode) {
         if (listGame_->count() > 0 && listGame_->currentRow() >= 0)
             Button_Run_Click();
     } else {
@@ -284,9 +285,9 @@ void Form_Main::LoadOptionsGame(const QString& game)
 void Form_Main::Command1_Click()
 {
     QString section;
-    if (state_.RomMode == 0) {
+    if (state_.RomMode == Modulo1::kArchiveMode) {
         if (listGame_->currentRow() < 0) {
-            Modulo2::showMessage(this, Modulo2::kWarningTitle, QStringLiteral("Select the game from the list"),
+            Modulo2::showMessage(this, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
                                  Modulo2::MessageIcon::Information);
             return;
         }
@@ -331,14 +332,14 @@ void Form_Main::Button_Run_Click()
 void Form_Main::Button_Image_Click()
 {
     std::optional<QString> game;
-    if (state_.RomMode == 1) {
+    if (state_.RomMode == Modulo1::kFolderMode) {
         game = folderGameName();
     } else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0) {
         game = item->text();
     }
     if (!Modulo1::AssignScreenshot(state_, this, game))
         return;
-    if (state_.RomMode == 1)
+    if (state_.RomMode == Modulo1::kFolderMode)
         DirGame_Change();
     else
         ListGame_Click();

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace Modulo1 {
 
@@ -23,75 +22,34 @@ enum ValuePosition { ScanLines, NoSound, FM, Joystick, Sync, Frame, Rotate, Vide
 // SaveOptionsGame writes its keys in this order (as positions of the value order).
 constexpr std::array<int, 8> kSaveOneOrder = {VideoMode, Sync, ScanLines, Frame, Joystick, NoSound, Rotate, FM};
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// The longest prefix of `text` (after leading blanks) that reads as a decimal
-// number: sign, digits, optional fraction, optional exponent. Empty when the
-// text does not start with a number.
-std::string numberPrefix(const QString& text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-
-    std::string number;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-'))
-            number += '-';
-        ++i;
-    }
-    bool anyDigit = false;
-    while (i < n && isAsciiDigit(text[i])) {
-        number += char(text[i].unicode());
-        anyDigit = true;
-        ++i;
-    }
-    if (i < n && text[i] == QLatin1Char('.')) {
-        std::string fraction = ".";
-        qsizetype j = i + 1;
-        while (j < n && isAsciiDigit(text[j]))
-            fraction += char(text[j++].unicode());
-        if (fraction.size() > 1 || anyDigit) {
-            anyDigit = anyDigit || fraction.size() > 1;
-            number += fraction;
-            i = j;
-        }
-    }
-    if (!anyDigit)
-        return {};
-    // An exponent counts only when digits follow it ("1e" is the number 1).
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        std::string exponent = "e";
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
-            exponent += char(text[j++].unicode());
-        const std::size_t signLength = exponent.size();
-        while (j < n && isAsciiDigit(text[j]))
-            exponent += char(text[j++].unicode());
-        if (exponent.size() > signLength)
-            number += exponent;
-    }
-    return number;
-}
-
 } // namespace
 
 std::int16_t optionValueFromText(const QString& text)
 {
-    const std::string number = numberPrefix(text);
-    if (number.empty())
+    // Leading blanks and one sign are ours to read; std::from_chars takes the
+    // longest number that follows (digits, fraction, exponent) and stops at
+    // the first character that cannot continue it. Characters outside Latin-1
+    // become '?', which no number holds.
+    const QByteArray bytes = text.toLatin1();
+    const char* first = bytes.constData();
+    const char* const last = first + bytes.size();
+    while (first != last && (*first == ' ' || *first == '\t'))
+        ++first;
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    // A second sign, or a word such as "inf" or "nan", is no number here.
+    if (first == last || !((*first >= '0' && *first <= '9') || *first == '.'))
         return 0;
     double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     // A number too large even for a double, or one beyond 16 bits after
     // rounding, is no value this program writes: it counts as 0, like junk.
-    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+    if (error != std::errc() || end == first || !std::isfinite(value))
         return 0;
-    const double rounded = std::nearbyint(value); // to nearest, a half to the even neighbour
+    const double rounded = std::nearbyint(negative ? -value : value); // a half to the even neighbour
     if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
         return 0;
     return static_cast<std::int16_t>(rounded);

@@ -11,8 +11,9 @@
 namespace Modulo1 {
 
 // Value text: the decimal number at the start of the text (after leading
-// blanks; 0 when there is none), rounded to the nearest integer, a half going
-// to the even neighbour. A number beyond the 16-bit range counts as 0.
+// blanks and one sign; 0 when there is none), rounded to the nearest integer,
+// a half going to the even neighbour. A number beyond the 16-bit range counts
+// as 0.
 std::int16_t optionValueFromText(const QString& text);
 // Decimal text without blanks.
 QString optionValueText(std::int16_t value);

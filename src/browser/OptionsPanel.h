@@ -28,7 +28,6 @@ public:
     void setValues(const OptionValues& values);
 
     QToolButton* saveAllButton() const { return saveAll_; }
-    QToolButton* saveSelectedButton() const { return saveSelected_; }
 
 signals:
     void saveAllClicked();      // Button_SaveAll

@@ -5,13 +5,14 @@
 #include "dialogs/ScreenshotRename.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
+#include "settings/SharedTexts.h"
 
 namespace Modulo1 {
 
 bool ChangeDirectories(State& state, QWidget* parent)
 {
     const QString OldPathZipRom = state.PathZipRom;
-    state.DirCaption = QStringLiteral("FIND DIRECTORY");
+    state.DirCaption = SharedTexts::kFindDirectory;
     {
         FormSetup setup(state, parent);
         setup.exec();
@@ -29,14 +30,14 @@ bool AssignScreenshot(State& state, QWidget* parent, const std::optional<QString
     // An empty name (a folder-mode root, say) would rename a picture to its
     // bare extension: treated as no game.
     if (!game || game->isEmpty()) {
-        Modulo2::showMessage(parent, Modulo2::kWarningTitle, QStringLiteral("Select the game from the list"),
+        Modulo2::showMessage(parent, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
                              Modulo2::MessageIcon::Information);
         return false;
     }
-    state.FilePattern = QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif");
-    state.DirMode = 1;
+    state.FilePattern = SharedTexts::kPicturePattern;
+    state.DirMode = kAssignScreenshot;
     state.ShotNames = ScreenshotRename::shotNames(*game);
-    state.DirCaption = QStringLiteral("FIND SCREENSHOT");
+    state.DirCaption = SharedTexts::kFindScreenshot;
     FormDir browser(state, *game, parent);
     browser.setWidthTwips(FormDir::kWideWidth);
     browser.exec();

@@ -12,6 +12,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "settings/SharedTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,10 +23,6 @@
 #include <QToolButton>
 
 namespace {
-const QString kScreenshotCaption = QStringLiteral("FIND SCREENSHOT");
-const QString kEmulatorPattern = QStringLiteral("Rage.exe");
-const QString kArchivePattern = QStringLiteral("*.zip");
-const QString kPicturePattern = QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif");
 constexpr int kDesignWidth = 9225;
 constexpr int kHeight = 3765;
 } // namespace
@@ -101,19 +98,19 @@ void FormDir::showEvent(QShowEvent* event)
 void FormDir::Form_Load()
 {
     setWindowTitle(state_.DirCaption);
-    const bool listsUsable = state_.DirCaption != kScreenshotCaption;
+    const bool listsUsable = state_.DirCaption != SharedTexts::kFindScreenshot;
     drive_->setEnabled(listsUsable);
     dirHd_->setEnabled(listsUsable);
     fileList_->setPattern(state_.FilePattern);
 
     QString start;
-    if (state_.DirMode == 1) {
+    if (state_.DirMode == Modulo1::kAssignScreenshot) {
         start = state_.PathScreenShot;
-    } else if (state_.FilePattern == kEmulatorPattern) {
+    } else if (state_.FilePattern == SharedTexts::kEmulatorPattern) {
         start = state_.PathEmu;
-    } else if (state_.FilePattern == kArchivePattern) {
+    } else if (state_.FilePattern == SharedTexts::kArchivePattern) {
         start = state_.PathZipRom;
-    } else if (state_.FilePattern == kPicturePattern) {
+    } else if (state_.FilePattern == SharedTexts::kPicturePattern) {
         start = state_.PathScreenShot;
     }
     GoToFolder(start);
@@ -184,7 +181,7 @@ void FormDir::File_List_Click()
 
 void FormDir::Button_Ok_Click()
 {
-    if (state_.DirMode == 1) {
+    if (state_.DirMode == Modulo1::kAssignScreenshot) {
         acceptScreenshot();
         return;
     }
@@ -201,7 +198,7 @@ void FormDir::acceptScreenshot()
         return;
     }
     if (!game_ || game_->isEmpty()) {
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, QStringLiteral("Select the game from the list"),
+        Modulo2::showMessage(this, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
                              Modulo2::MessageIcon::Information);
         done(QDialog::Rejected);
         return;

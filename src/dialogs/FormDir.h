@@ -1,10 +1,10 @@
 #pragma once
 // The browse dialog: a drive list, a folder list, a file list and a picture
-// preview. In folder-pick mode (DirMode 0) ACCEPT hands the opened folder back
-// in PickedPath; in screenshot mode (DirMode 1) ACCEPT renames the chosen
-// picture to the game's name. Loading runs Form_Load, so the caller sets
-// DirCaption, FilePattern and DirMode before it creates the dialog; every
-// showing uses a fresh dialog.
+// preview. In folder-pick mode (DirMode kPickFolder) ACCEPT hands the opened
+// folder back in PickedPath; in screenshot mode (DirMode kAssignScreenshot)
+// ACCEPT renames the chosen picture to the game's name. Loading runs
+// Form_Load, so the caller sets DirCaption, FilePattern and DirMode before it
+// creates the dialog; every showing uses a fresh dialog.
 
 #include "settings/Modulo1.h"
 

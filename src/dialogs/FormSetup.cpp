@@ -5,6 +5,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "settings/SharedTexts.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -13,9 +14,9 @@
 
 namespace {
 const QString kBrowsePatterns[3] = {
-    QStringLiteral("Rage.exe"),
-    QStringLiteral("*.zip"),
-    QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif"),
+    SharedTexts::kEmulatorPattern,
+    SharedTexts::kArchivePattern,
+    SharedTexts::kPicturePattern,
 };
 const char* const kFolderLabelNames[3] = {"Label_PathEmu", "Label_PathZipRom", "Label_ScreenShot"};
 const QString kCaptions[3] = {
@@ -113,7 +114,7 @@ void FormSetup::disableCancel()
 
 void FormSetup::Form_Load()
 {
-    state_.DirMode = 0;
+    state_.DirMode = Modulo1::kPickFolder;
     showFolder(0, state_.PathEmu);
     showFolder(1, state_.PathZipRom);
     showFolder(2, state_.PathScreenShot);
@@ -134,7 +135,7 @@ void FormSetup::Button_Sfoglia_Click(int index)
 
 void FormSetup::Button_Ok_Click()
 {
-    state_.SetupResult = 1;
+    state_.SetupResult = Modulo1::kSetupAccepted;
     state_.PathEmu = shownFolder(0);
     state_.PathZipRom = shownFolder(1);
     state_.PathScreenShot = shownFolder(2);
@@ -143,7 +144,7 @@ void FormSetup::Button_Ok_Click()
 
 void FormSetup::Button_No_Click()
 {
-    state_.SetupResult = 0;
+    state_.SetupResult = Modulo1::kSetupCancelled;
     done(QDialog::Rejected);
 }
 

@@ -1,5 +1,7 @@
 #include "launch/EntryPath.h"
 
+#include "platform/FolderHandle.h"
+
 #include <QStringList>
 
 namespace Modulo1 {
@@ -49,6 +51,11 @@ EntryPath checkEntryPath(const QString& entryName)
 #endif
         kept << part;
     }
+    // Real game archives nest a few folders; thousands are an attack on
+    // every walk along the path.
+    if (kept.size() > Modulo2::FolderHandle::kMaxDepth)
+        return refused(QStringLiteral("the entry is nested more than %1 folders deep")
+                           .arg(Modulo2::FolderHandle::kMaxDepth));
     if (kept.isEmpty()) {
         EntryPath result = refused(QStringLiteral("the entry names the game's folder itself"));
         result.namesStagingFolder = true;

@@ -1,7 +1,8 @@
 #pragma once
 // Decides where an archive entry may be written inside the staging folder.
 // An entry name that would land outside it (a ".." component, an absolute
-// path, a drive letter, a backslash path that climbs out) is refused.
+// path, a drive letter, a backslash path that climbs out) is refused, and so
+// is one nested deeper than the staging folder's walks allow.
 
 #include <QString>
 

@@ -4,9 +4,11 @@
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
+#include "launch/StagingMessages.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
+#include "settings/SharedTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,21 +83,28 @@ void GameLauncher::warn(const QString& text)
 
 void GameLauncher::startGame(const LaunchRequest& request)
 {
-    if (request.selectedIndex < 0 && request.romMode != 1) {
-        warn(QStringLiteral("Select the game from the list"));
+    if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
+        warn(SharedTexts::kSelectTheGame);
         return;
     }
-    // The nested wait still delivers clicks: one start is waited for at a time.
-    if (waiting_) {
-        warn(QStringLiteral("The emulator is still running %1. Close it before you start another game.")
+    // The nested wait still delivers clicks: one start is staged and waited
+    // for at a time.
+    if (waiting_ || staging_) {
+        warn((waiting_ ? QStringLiteral("The emulator is still running %1. Close it before you start another game.")
+                       : QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start "
+                                        "another game."))
                  .arg(waitingGame_));
         return;
     }
     const QString switches = Modulo1::BuildOptions(request.options);
-    if (request.romMode != 0)
+    if (request.romMode != Modulo1::kArchiveMode)
         startFolderMode(request, switches);
-    else
+    else {
+        staging_ = true;
         startArchiveMode(request, switches);
+        staging_ = false;
+        waitingGame_.clear();
+    }
 }
 
 void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& switches)
@@ -124,11 +133,17 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
-    if (!Modulo1::recoverInterruptedStaging(state_)) {
+    switch (Modulo1::recoverStaging(state_)) {
+    case Modulo1::Recovery::Done: break;
+    case Modulo1::Recovery::EmulatorRunning:
         warn(QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it before you start "
                             "another game."));
         return;
+    case Modulo1::Recovery::HeldByAnother:
+        warn(Modulo1::kStagingHeldMessage);
+        return;
     }
+    waitingGame_ = game;
 
     const QString stagingFolder = Modulo2::withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
     if (!QFileInfo(stagingFolder).isDir()) {
@@ -156,8 +171,7 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, Modulo1::kListingFileName);
     if (!manifest.begin(StagingManifest::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(QStringLiteral("The record of staged files %1 could not be written: %2. Nothing was started.")
-                 .arg(QDir::toNativeSeparators(manifest.path()), error));
+        warn(Modulo1::stagingBeginMessage(manifest, error));
         manifest.discard();
         return;
     }
@@ -177,17 +191,16 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
                  .arg(QFileInfo(archive).fileName(), extracted.refused.mid(0, 10).join(QLatin1Char('\n'))));
     }
 
-    waitingGame_ = game;
     RunAndWait(start, extracted.listing, manifest);
-    waitingGame_.clear();
 }
 
 bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest)
 {
-    const std::optional<StagingManifest::Contents> before = StagingManifest::read(manifest.path());
     QString error;
-    const QString listingFile = before ? before->listingFile : QString();
-    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error)) {
+    const QString listingFile = manifest.contents().listingFile;
+    FileIdentity listed;
+    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error, &listed)
+        || !manifest.listingWritten(listed)) {
         undoStaging(manifest);
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
@@ -215,7 +228,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     waiting_ = true;
     process.start();
     if (!ended && process.processId() > 0) {
-        manifest.setProcessId(process.processId());
+        manifest.setProcessId(process.processId(), start.program);
         emit emulatorStarted(process.processId());
     }
     while (!ended) {
@@ -240,7 +253,6 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
 
 void GameLauncher::undoStaging(StagingManifest& manifest)
 {
-    if (const std::optional<StagingManifest::Contents> record = StagingManifest::read(manifest.path()))
-        Modulo1::DeleteExtractedFiles(*record);
+    Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
     manifest.discard();
 }

@@ -24,7 +24,7 @@ class StagingManifest;
 
 struct LaunchRequest
 {
-    std::int16_t romMode = 0;  // 0 archive mode, 1 folder mode
+    std::int16_t romMode = Modulo1::kArchiveMode; // archive or folder mode
     int selectedIndex = -1;    // ListGame's selected index
     QString listGame;          // ListGame's selected entry (archive mode)
     QString listArchive;       // the archive file that entry was listed from
@@ -73,6 +73,7 @@ private:
     Modulo1::State& state_;
     LaunchPrompts prompts_;
     bool waiting_ = false;
+    bool staging_ = false; // an archive-mode start is under way, from its checks to its clean-up
     bool leaveRequested_ = false;
     QString waitingGame_;
 };

@@ -1,6 +1,6 @@
 #include "launch/ListingFile.h"
 
-#include <QFile>
+#include "platform/PrivateFile.h"
 
 namespace Modulo1 {
 
@@ -20,18 +20,9 @@ QByteArray listingFileText(const QByteArray& buffer)
     return buffer.mid(begin, end - begin) + "\r\n";
 }
 
-bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error)
+bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error, FileIdentity* written)
 {
-    QFile file(path);
-    const QByteArray text = listingFileText(buffer);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.close();
-        return false;
-    }
-    file.close();
-    return true;
+    return Modulo2::writeNewFile(path, listingFileText(buffer), written, error);
 }
 
 QStringList listedNames(const QByteArray& fileText)

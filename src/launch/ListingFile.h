@@ -6,6 +6,8 @@
 // Buffer form: one line per extracted file, the file's name, a blank and its
 // size, each line ended by a line feed; the rest of the buffer stays "*".
 
+#include "platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,11 @@ QByteArray emptyListingBuffer();
 // only), then a carriage return and a line feed.
 QByteArray listingFileText(const QByteArray& buffer);
 
-// Creates or truncates the listing file and writes listingFileText(buffer).
-bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error);
+// Writes listingFileText(buffer) as a new listing file: whatever stood at
+// the name before (an old listing, a link, a pipe) is removed first, never
+// written through. `written` gets the new file's identity.
+bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error,
+                      FileIdentity* written = nullptr);
 
 // The names that the listing file's text gives, read as the clean-up reads
 // it: a "*" or the end of the text ends the reading; a line feed ends a line,

@@ -3,61 +3,87 @@
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "platform/LockedFile.h"
+#include "platform/PrivateFile.h"
 #include "platform/ProcessProbe.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace Modulo1 {
 
 namespace {
 
-// The listing file's bytes, never more than the file holds.
-QByteArray readListing(const QString& path)
+// The listing file's bytes: a regular file only, never more than was written.
+QByteArray readListing(const StagingManifest::Contents& record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const qint64 written = record.listingIdentity.size;
+    const qint64 limit = written >= 0 ? written : kListingBufferSize + 2;
+    FileIdentity found;
+    const std::optional<QByteArray> bytes = Modulo2::readRegularFile(record.listingFile, limit, &found);
+    if (!bytes || (record.listingIdentity.isSet() && !found.sameFile(record.listingIdentity)))
         return {};
-    return file.readAll();
+    return *bytes;
 }
 
 // A recorded name is used only when it is a clean relative path: a damaged
 // or edited record must not lead the clean-up out of the staging folder.
-bool deletableFile(const QString& staging, const QString& relative)
+bool cleanRelativePath(const QString& relative)
 {
     const EntryPath checked = checkEntryPath(relative);
-    if (!checked.accepted || checked.relativePath != relative)
+    return checked.accepted && checked.relativePath == relative;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+// Whether a running process of the recorded identifier is that staging's
+// emulator.
+bool isRecordedEmulator(const StagingManifest::Contents& record, const QString& emulatorFolder)
+{
+    if (record.processId <= 0 || !Modulo2::processIsRunning(record.processId))
         return false;
-    return parentsAreRealFolders(staging, relative);
+    if (!record.processMark.isEmpty())
+        return Modulo2::processStartMark(record.processId) == record.processMark;
+    const Modulo2::ProcessOrigin origin = Modulo2::processOrigin(record.processId);
+    if (!origin.known)
+        return true; // nothing to tell it by: wait rather than delete a running game's files
+    const QString canonicalEmulatorFolder = QFileInfo(emulatorFolder).canonicalFilePath();
+    const bool worksThere = !origin.workingFolder.isEmpty() && !canonicalEmulatorFolder.isEmpty()
+        && samePath(QFileInfo(origin.workingFolder).canonicalFilePath(), canonicalEmulatorFolder);
+    const QString program = record.program.isEmpty() ? QString() : QFileInfo(record.program).canonicalFilePath();
+    const bool runsProgram = !origin.executable.isEmpty() && !program.isEmpty()
+        && samePath(QFileInfo(origin.executable).canonicalFilePath(), program);
+    return worksThere || runsProgram;
 }
 
 } // namespace
 
-CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
+CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, const Modulo2::FolderHandle& staging)
 {
     CleanupResult result;
-    const QString& staging = record.stagingFolder;
-
     QSet<QString> remaining(record.files.cbegin(), record.files.cend());
     auto deleteRecorded = [&](const QString& relative) {
-        if (!remaining.remove(relative))
+        if (!remaining.remove(relative) || !cleanRelativePath(relative))
             return;
-        if (!deletableFile(staging, relative))
+        const Modulo2::FolderHandle::Kind kind = staging.kind(relative);
+        if (kind == Modulo2::FolderHandle::Kind::Missing)
             return;
-        const QString path = stagedPath(staging, relative);
-        const PathKind kind = pathKind(path);
-        if (kind == PathKind::Missing)
-            return;
-        // QFile::remove unlinks a link itself, never its target.
-        if (kind != PathKind::Folder && QFile::remove(path))
+        if (staging.removeFile(relative, record.fileIdentities.value(relative)))
             ++result.filesDeleted;
         else
-            result.notDeleted << path;
+            result.notDeleted << stagedPath(record.stagingFolder, relative);
     };
 
     if (!record.listingFile.isEmpty()) {
-        for (const QString& name : listedNames(readListing(record.listingFile)))
+        for (const QString& name : listedNames(readListing(record)))
             deleteRecorded(QDir::fromNativeSeparators(name));
     }
     for (const QString& relative : record.files)
@@ -65,33 +91,75 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
 
     // Deepest first: the record lists a folder before what it holds.
     for (auto it = record.folders.crbegin(); it != record.folders.crend(); ++it) {
-        if (!deletableFile(staging, *it))
-            continue;
-        const QString path = stagedPath(staging, *it);
-        if (pathKind(path) == PathKind::Folder && QDir().rmdir(path))
+        if (cleanRelativePath(*it) && staging.removeFolder(*it, record.folderIdentities.value(*it)))
             ++result.foldersDeleted;
     }
 
     if (!record.listingFile.isEmpty() && record.listed)
-        QFile::remove(record.listingFile);
+        Modulo2::removeOwnFile(record.listingFile, record.listingIdentity);
     return result;
+}
+
+CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
+{
+    Modulo2::FolderHandle staging;
+    staging.open(record.stagingFolder);
+    return DeleteExtractedFiles(record, staging);
+}
+
+bool recordBelongsTo(const StagingManifest::Contents& record, const QString& emulatorFolder)
+{
+    const QString emulator = QDir::fromNativeSeparators(StagingManifest::absoluteFolder(emulatorFolder));
+    const QString staging = QDir::fromNativeSeparators(record.stagingFolder);
+    const QString listing = QDir::fromNativeSeparators(record.listingFile);
+    if (QDir::isRelativePath(staging) || QDir::isRelativePath(listing))
+        return false;
+    // The recorded text itself must be clean: no "..", no doubled separators.
+    if (!staging.endsWith(QLatin1Char('/')) || QDir::cleanPath(staging) + QLatin1Char('/') != staging
+        || QDir::cleanPath(listing) != listing)
+        return false;
+    const QString game = staging.chopped(1).section(QLatin1Char('/'), -1);
+    const QString listingName = listing.section(QLatin1Char('/'), -1);
+    return !game.isEmpty() && samePath(staging, emulator + game + QLatin1Char('/'))
+        && samePath(listing, emulator + listingName)
+        && listingName.compare(kListingFileName, Qt::CaseInsensitive) == 0;
+}
+
+Recovery recoverStaging(const Modulo1::State& state)
+{
+    const QString recordPath = StagingManifest::pathFor(state);
+    Modulo2::LockedFile file;
+    switch (file.open(recordPath, false)) {
+    case Modulo2::LockedFile::Outcome::Missing: return Recovery::Done;
+    case Modulo2::LockedFile::Outcome::HeldByAnother: return Recovery::HeldByAnother;
+    case Modulo2::LockedFile::Outcome::NotRegular:
+        // A pipe, a device or a link of the record's name is no record of
+        // ours: its name goes (never what it points to), nothing else.
+        QFile::remove(recordPath);
+        return Recovery::Done;
+    case Modulo2::LockedFile::Outcome::Failed: return Recovery::Done; // the next begin() reports it
+    case Modulo2::LockedFile::Outcome::Locked: break;
+    }
+    const std::optional<StagingManifest::Contents> record =
+        StagingManifest::parse(file.readAll(StagingManifest::kMaxRecordSize));
+    if (record && !recordBelongsTo(*record, state.PathEmu)) {
+        // Nothing of it is acted on here; it stays for a start whose
+        // emulator folder it names (a start-up from another working folder
+        // with a relative folder), until the next staging replaces it.
+        return Recovery::Done;
+    }
+    if (record) {
+        if (isRecordedEmulator(*record, state.PathEmu))
+            return Recovery::EmulatorRunning;
+        DeleteExtractedFiles(*record);
+    }
+    file.removeAndClose();
+    return Recovery::Done;
 }
 
 bool recoverInterruptedStaging(const Modulo1::State& state)
 {
-    const QString recordPath = StagingManifest::pathFor(state);
-    if (pathKind(recordPath) == PathKind::Missing)
-        return true;
-    const std::optional<StagingManifest::Contents> record = StagingManifest::read(recordPath);
-    if (record) {
-        const bool sameProcess =
-            record->processMark.isEmpty() || Modulo2::processStartMark(record->processId) == record->processMark;
-        if (record->processId > 0 && Modulo2::processIsRunning(record->processId) && sameProcess)
-            return false;
-        DeleteExtractedFiles(*record);
-    }
-    QFile::remove(recordPath);
-    return true;
+    return recoverStaging(state) == Recovery::Done;
 }
 
 } // namespace Modulo1

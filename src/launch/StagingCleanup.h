@@ -3,6 +3,7 @@
 // that the staging record lists, the listing file and the record itself.
 
 #include "launch/StagingManifest.h"
+#include "platform/FolderHandle.h"
 #include "settings/Modulo1.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ struct CleanupResult
 {
     int filesDeleted = 0;
     int foldersDeleted = 0;
-    QStringList notDeleted; // files that stayed (read-only folder, in use, ...)
+    QStringList notDeleted; // files that stayed (read-only folder, in use, changed since, ...)
 };
 
 namespace Modulo1 {
@@ -22,15 +23,40 @@ namespace Modulo1 {
 // or at the end of the file) and deletes each listed name that the staging
 // record knows as written by the extraction; then the record's remaining files
 // (names with blanks, names beyond the 64000-character listing), the folders
-// the extraction created once they are empty, the listing file and the
-// record. A file the record does not name is never touched; links are
-// deleted, never followed. Failures are skipped and the clean-up goes on.
+// the extraction created once they are empty, and the listing file. A file
+// the record does not name, or that is no longer the file the extraction
+// wrote (another file put in its place, changed since), is never touched;
+// links are never followed. Every name is resolved inside `staging`, the
+// staging folder opened when the staging began. Failures are skipped and the
+// clean-up goes on.
+CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, const Modulo2::FolderHandle& staging);
+
+// The same with the record's staging folder opened now (not through a link).
 CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record);
 
-// Start-up: when a record of an earlier staging is left (the program was
-// killed while it waited), cleans that staging up. When the emulator that
-// staging started is still running, nothing is touched and false is returned;
-// otherwise true.
+// True when a record read from disk may be acted on for this emulator
+// folder: its staging folder is a folder directly inside the emulator folder
+// and its listing file is that folder's "Tmp.txt". Anything else (an edited
+// record, one copied with the program folder, one of relative paths) is not.
+bool recordBelongsTo(const StagingManifest::Contents& record, const QString& emulatorFolder);
+
+enum class Recovery {
+    Done,            // nothing was left, or what was left is cleaned up
+    EmulatorRunning, // the emulator of that staging still runs: nothing touched
+    HeldByAnother,   // another instance holds the record: nothing touched
+};
+
+// Start-up and each archive-mode start: when a record of an earlier staging
+// is left (the program was killed while it waited), cleans that staging up
+// and removes the record. A record that another instance holds, or whose
+// emulator still runs, is left alone; so is one that does not belong to
+// this emulator folder (recordBelongsTo), which is never acted on. A running process of the recorded
+// identifier counts as that emulator only when its start mark matches, or,
+// where no mark was recorded, when it runs the recorded program or works in
+// the emulator folder.
+Recovery recoverStaging(const Modulo1::State& state);
+
+// recoverStaging() == Recovery::Done.
 bool recoverInterruptedStaging(const Modulo1::State& state);
 
 } // namespace Modulo1

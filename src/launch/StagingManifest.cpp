@@ -1,13 +1,17 @@
 #include "launch/StagingManifest.h"
 
 #include "platform/FileNameResolver.h"
+#include "platform/PathRules.h"
+#include "platform/PrivateFile.h"
 #include "platform/ProcessProbe.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace {
 
-const QByteArray kMagic = "marquee-staging 1";
+const QByteArray kMagic = "marquee-staging 2";
+const QByteArray kFirstMagic = "marquee-staging 1";
 const QString kManifestName = QStringLiteral(".marquee-staging");
 
 QByteArray encoded(const QString& value)
@@ -20,6 +24,67 @@ QString decoded(const QByteArray& value)
     return QUrl::fromPercentEncoding(value);
 }
 
+QString absolutePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+}
+
+QStringList identityFields(const FileIdentity& id, bool withTime)
+{
+    QStringList fields{QString::number(id.device), QString::number(id.inode)};
+    if (withTime)
+        fields << QString::number(id.size) << QString::number(id.modified);
+    return fields;
+}
+
+// The identity in fields[first...]: device, inode, then size and time when
+// given; size -1 when not.
+FileIdentity identityFrom(const QStringList& fields, qsizetype first)
+{
+    FileIdentity id;
+    if (fields.size() < first + 2)
+        return id;
+    id.device = fields[first].toULongLong();
+    id.inode = fields[first + 1].toULongLong();
+    if (fields.size() >= first + 4) {
+        id.size = fields[first + 2].toLongLong();
+        id.modified = fields[first + 3].toLongLong();
+    }
+    return id;
+}
+
+// Applies one line of the record to `contents`: the one reading of a line,
+// used both for a record read from disk and for the one held in memory.
+void applyLine(StagingManifest::Contents& contents, const QByteArray& keyword, const QStringList& fields)
+{
+    const QString first = fields.value(0);
+    if (keyword == "staging")
+        contents.stagingFolder = first;
+    else if (keyword == "listing")
+        contents.listingFile = first;
+    else if (keyword == "folder")
+        contents.folders << first;
+    else if (keyword == "folder-made")
+        contents.folderIdentities.insert(first, identityFrom(fields, 1));
+    else if (keyword == "file")
+        contents.files << first;
+    else if (keyword == "file-made" || keyword == "file-written")
+        contents.fileIdentities.insert(first, identityFrom(fields, 1));
+    else if (keyword == "dropped")
+        contents.files.removeOne(first);
+    else if (keyword == "listed")
+        contents.listed = true;
+    else if (keyword == "listing-written") {
+        contents.listingIdentity = identityFrom(fields, 0);
+        contents.listingIdentity.size = fields.value(2, QStringLiteral("-1")).toLongLong();
+    } else if (keyword == "process")
+        contents.processId = first.toLongLong();
+    else if (keyword == "started")
+        contents.processMark = first;
+    else if (keyword == "program")
+        contents.program = first;
+}
+
 } // namespace
 
 QString StagingManifest::pathFor(const Modulo1::State& state)
@@ -28,40 +93,43 @@ QString StagingManifest::pathFor(const Modulo1::State& state)
     return Modulo2::resolvePath(folder, kManifestName);
 }
 
+QString StagingManifest::absoluteFolder(const QString& folder)
+{
+    return Modulo2::withTrailingSeparator(absolutePath(folder));
+}
+
 std::optional<StagingManifest::Contents> StagingManifest::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = Modulo2::readRegularFile(path, kMaxRecordSize);
+    if (!bytes)
         return std::nullopt;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.first() != kMagic)
+    return parse(*bytes);
+}
+
+std::optional<StagingManifest::Contents> StagingManifest::parse(const QByteArray& bytes)
+{
+    const qsizetype headerEnd = bytes.indexOf('\n');
+    const QByteArray header = headerEnd < 0 ? bytes : bytes.left(headerEnd);
+    if (header != kMagic && header != kFirstMagic)
         return std::nullopt;
 
     Contents contents;
-    QStringList dropped;
-    for (const QByteArray& line : lines) {
+    qsizetype lineStart = headerEnd + 1;
+    while (headerEnd >= 0 && lineStart < bytes.size()) {
+        qsizetype lineEnd = bytes.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = bytes.size(); // a last line cut short by a kill is still read
+        const QByteArrayView line(bytes.constData() + lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
         const qsizetype blank = line.indexOf(' ');
-        const QByteArray keyword = blank < 0 ? line : line.left(blank);
-        const QString value = blank < 0 ? QString() : decoded(line.mid(blank + 1));
-        if (keyword == "staging")
-            contents.stagingFolder = value;
-        else if (keyword == "listing")
-            contents.listingFile = value;
-        else if (keyword == "folder")
-            contents.folders << value;
-        else if (keyword == "file")
-            contents.files << value;
-        else if (keyword == "dropped")
-            dropped << value;
-        else if (keyword == "listed")
-            contents.listed = true;
-        else if (keyword == "process")
-            contents.processId = value.toLongLong();
-        else if (keyword == "started")
-            contents.processMark = value;
+        const QByteArray keyword = (blank < 0 ? line : line.first(blank)).toByteArray();
+        QStringList fields;
+        if (blank >= 0) {
+            for (const QByteArray& field : line.sliced(blank + 1).toByteArray().split(' '))
+                fields << decoded(field);
+        }
+        applyLine(contents, keyword, fields);
     }
-    for (const QString& name : dropped)
-        contents.files.removeOne(name);
     if (contents.stagingFolder.isEmpty())
         return std::nullopt;
     return contents;
@@ -70,32 +138,60 @@ std::optional<StagingManifest::Contents> StagingManifest::read(const QString& pa
 bool StagingManifest::begin(const QString& path, const QString& stagingFolder, const QString& listingFile,
                             QString* error)
 {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    path_ = path;
+    heldByAnother_ = false;
+    recordUnwritable_ = false;
+    contents_ = Contents{};
+    const Modulo2::LockedFile::Outcome outcome = file_.open(path, true);
+    if (outcome != Modulo2::LockedFile::Outcome::Locked) {
+        heldByAnother_ = outcome == Modulo2::LockedFile::Outcome::HeldByAnother;
+        recordUnwritable_ = !heldByAnother_;
         if (error)
             *error = file_.errorString();
         return false;
     }
-    const bool written = file_.write(kMagic + '\n') == kMagic.size() + 1 && appendLine("staging", stagingFolder)
-        && appendLine("listing", listingFile);
-    if (!written && error)
-        *error = file_.errorString();
+    QString folderError;
+    if (!staging_.open(stagingFolder, &folderError)) {
+        if (error)
+            *error = QStringLiteral("the game's folder %1 cannot be used: %2")
+                         .arg(QDir::toNativeSeparators(stagingFolder), folderError);
+        file_.removeAndClose();
+        return false;
+    }
+    // The record is ours now: an old one was settled before.
+    const bool written = file_.truncate() && file_.append(kMagic + '\n')
+        && appendLine("staging", {absoluteFolder(stagingFolder)}) && appendLine("listing", {absolutePath(listingFile)});
+    if (!written) {
+        recordUnwritable_ = true;
+        if (error)
+            *error = file_.errorString();
+    }
     return written;
 }
 
 bool StagingManifest::addFolder(const QString& relativePath)
 {
-    return appendLine("folder", relativePath);
+    return appendLine("folder", {relativePath});
+}
+
+bool StagingManifest::folderMade(const QString& relativePath, const FileIdentity& made)
+{
+    return appendLine("folder-made", QStringList{relativePath} + identityFields(made, false));
 }
 
 bool StagingManifest::addFile(const QString& relativePath)
 {
-    return appendLine("file", relativePath);
+    return appendLine("file", {relativePath});
 }
 
-bool StagingManifest::dropFile(const QString& relativePath)
+bool StagingManifest::fileMade(const QString& relativePath, const FileIdentity& made)
 {
-    return appendLine("dropped", relativePath);
+    return appendLine("file-made", QStringList{relativePath} + identityFields(made, false));
+}
+
+bool StagingManifest::fileWritten(const QString& relativePath, const FileIdentity& written)
+{
+    return appendLine("file-written", QStringList{relativePath} + identityFields(written, true));
 }
 
 bool StagingManifest::markListed()
@@ -103,30 +199,37 @@ bool StagingManifest::markListed()
     return appendLine("listed");
 }
 
-bool StagingManifest::setProcessId(qint64 processId)
+bool StagingManifest::listingWritten(const FileIdentity& written)
 {
-    if (!appendLine("process", QString::number(processId)))
+    return appendLine("listing-written", identityFields(written, false) << QString::number(written.size));
+}
+
+bool StagingManifest::setProcessId(qint64 processId, const QString& program)
+{
+    if (!appendLine("process", {QString::number(processId)}))
+        return false;
+    if (!program.isEmpty() && !appendLine("program", {absolutePath(program)}))
         return false;
     const QString mark = Modulo2::processStartMark(processId);
-    return mark.isEmpty() || appendLine("started", mark);
+    return mark.isEmpty() || appendLine("started", {mark});
 }
 
 void StagingManifest::discard()
 {
-    if (file_.fileName().isEmpty())
-        return;
-    file_.close();
-    QFile::remove(file_.fileName());
+    staging_.close();
+    file_.removeAndClose();
 }
 
-bool StagingManifest::appendLine(const QByteArray& keyword, const QString& value)
+bool StagingManifest::appendLine(const QByteArray& keyword, const QStringList& fields)
 {
     if (!file_.isOpen())
         return false;
     QByteArray line = keyword;
-    if (!value.isNull())
-        line += ' ' + encoded(value);
+    for (const QString& field : fields)
+        line += ' ' + encoded(field);
     line += '\n';
-    // QFile buffers; flush() hands the line to the operating system now.
-    return file_.write(line) == line.size() && file_.flush();
+    if (!file_.append(line))
+        return false;
+    applyLine(contents_, keyword, fields);
+    return true;
 }

@@ -5,18 +5,34 @@
 // whatever their names, and lets the next start of the program finish a
 // clean-up that a killed program never reached.
 //
-// One record per line, paths percent-encoded so that any name fits:
-//   marquee-staging 1
+// The record is held locked for its whole life, so another instance of the
+// program never takes it for a killed program's record; its contents are
+// kept in memory as well, so this program's own clean-up never depends on
+// what the file holds later. The staging folder is opened once, without
+// following a link, and every file operation of the staging and the clean-up
+// goes through that handle.
+//
+// One record per line, fields separated by a blank and percent-encoded so
+// that any name fits; paths are absolute:
+//   marquee-staging 2
 //   staging <staging folder>        listing <listing file>
-//   folder <relative path>          file <relative path>
-//   dropped <relative path>         (a file line whose file was not written)
-//   listed                          (the listing file was written)
-//   process <id>                    (the emulator's process identifier)
-//   started <mark>                  (processStartMark of that process)
+//   folder <relative path>          (about to be created)
+//   folder-made <relative path> <device> <inode>
+//   file <relative path>            (about to be created)
+//   file-made <relative path> <device> <inode>
+//   file-written <relative path> <device> <inode> <size> <modified ns>
+//   listed                          (the listing file is about to be written)
+//   listing-written <device> <inode> <size>
+//   process <id>    started <mark>  program <the started program>
+// Records of the first form ("marquee-staging 1", with "dropped" lines and
+// no identities) are still read; their files count as of unknown identity.
 
+#include "platform/FileIdentity.h"
+#include "platform/FolderHandle.h"
+#include "platform/LockedFile.h"
 #include "settings/Modulo1.h"
 
-#include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,46 +43,73 @@ class StagingManifest
 public:
     struct Contents
     {
-        QString stagingFolder;  // with a trailing separator
-        QString listingFile;    // full path of "Tmp.txt"
+        QString stagingFolder;  // absolute, with a trailing separator
+        QString listingFile;    // absolute path of "Tmp.txt"
         QStringList folders;    // created folders, in creation order
         QStringList files;      // written files, in writing order
+        QHash<QString, FileIdentity> folderIdentities;
+        QHash<QString, FileIdentity> fileIdentities;
         bool listed = false;
+        FileIdentity listingIdentity;
         qint64 processId = 0;
         QString processMark;    // when and in which boot that process started
+        QString program;        // what was started (the emulator, or wine)
     };
+
+    // A record is never read past this size.
+    static constexpr qint64 kMaxRecordSize = 64 * 1024 * 1024;
 
     // Where the record lives: beside the settings file (the emulator folder
     // when the program folder is not known).
     static QString pathFor(const Modulo1::State& state);
 
-    // Reads a record; nothing when the file is missing or not a record.
+    // Reads a record; nothing when the file is missing, not a regular file
+    // or not a record.
     static std::optional<Contents> read(const QString& path);
+    static std::optional<Contents> parse(const QByteArray& bytes);
+
+    // The absolute, cleaned form of a folder, with a trailing separator.
+    static QString absoluteFolder(const QString& folder);
 
     StagingManifest() = default;
     StagingManifest(const StagingManifest&) = delete;
     StagingManifest& operator=(const StagingManifest&) = delete;
 
-    // Creates the record (replacing an old one) and writes its header.
+    // Locks the record (replacing an old one), opens the staging folder and
+    // writes the header. Fails when another instance holds the record
+    // (heldByAnother()), when the record cannot be written, or when the
+    // staging folder is a link or no folder.
     bool begin(const QString& path, const QString& stagingFolder, const QString& listingFile, QString* error);
+    bool heldByAnother() const { return heldByAnother_; }
+    bool recordUnwritable() const { return recordUnwritable_; }
 
     // Each call appends one line and hands it to the operating system at
     // once, so that a program killed right after the call leaves it on disk.
     bool addFolder(const QString& relativePath);
+    bool folderMade(const QString& relativePath, const FileIdentity& made);
     bool addFile(const QString& relativePath);
-    bool dropFile(const QString& relativePath);
+    bool fileMade(const QString& relativePath, const FileIdentity& made);
+    bool fileWritten(const QString& relativePath, const FileIdentity& written);
     bool markListed();
-    bool setProcessId(qint64 processId);
+    bool listingWritten(const FileIdentity& written);
+    bool setProcessId(qint64 processId, const QString& program = QString());
 
-    // Closes and deletes the record (after the clean-up).
+    // Removes the record and gives up its lock (after the clean-up).
     void discard();
 
-    QString path() const { return file_.fileName(); }
-    bool isOpen() const { return file_.isOpen(); }
+    const Contents& contents() const { return contents_; }
+    const Modulo2::FolderHandle& stagingHandle() const { return staging_; }
+    Modulo2::FolderHandle& stagingHandle() { return staging_; }
+    QString path() const { return path_; }
     QString errorString() const { return file_.errorString(); }
 
 private:
-    bool appendLine(const QByteArray& keyword, const QString& value = QString());
+    bool appendLine(const QByteArray& keyword, const QStringList& fields = {});
 
-    QFile file_;
+    Modulo2::LockedFile file_;
+    Modulo2::FolderHandle staging_;
+    Contents contents_;
+    QString path_;
+    bool heldByAnother_ = false;
+    bool recordUnwritable_ = false;
 };

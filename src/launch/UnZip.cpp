@@ -3,6 +3,7 @@
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "platform/FolderHandle.h"
 #include "platform/FileNameResolver.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cerrno>
 #include <memory>
 
 namespace Modulo2 {
@@ -22,12 +22,7 @@ struct ReadDeleter
 {
     void operator()(struct archive* handle) const { archive_read_free(handle); }
 };
-struct WriteDeleter
-{
-    void operator()(struct archive* handle) const { archive_write_free(handle); }
-};
 using ArchiveReader = std::unique_ptr<struct archive, ReadDeleter>;
-using ArchiveWriter = std::unique_ptr<struct archive, WriteDeleter>;
 
 QString libraryError(struct archive* handle)
 {
@@ -42,17 +37,6 @@ QString entryName(struct archive_entry* entry)
     if (const char* narrow = archive_entry_pathname(entry))
         return QString::fromLocal8Bit(narrow);
     return QString();
-}
-
-// Puts the relative path on the entry for libarchive's writer.
-void setEntryPath(struct archive_entry* entry, const QString& relativePath)
-{
-#ifdef Q_OS_WIN
-    archive_entry_copy_pathname_w(entry, reinterpret_cast<const wchar_t*>(
-                                             QDir::toNativeSeparators(relativePath).utf16()));
-#else
-    archive_entry_copy_pathname(entry, QFile::encodeName(relativePath).constData());
-#endif
 }
 
 // Restores the current folder when the extraction ends, however it ends.
@@ -72,7 +56,7 @@ class Extraction
 {
 public:
     Extraction(const QString& stagingFolder, StagingManifest& manifest)
-        : staging_(stagingFolder), manifest_(manifest)
+        : staging_(stagingFolder), folder_(manifest.stagingHandle()), manifest_(manifest)
     {
         result_.listing = Modulo1::emptyListingBuffer();
     }
@@ -80,10 +64,14 @@ public:
     UnZipResult run(const QString& archivePath);
 
 private:
-    bool handleEntry(struct archive* reader, struct archive* writer, struct archive_entry* entry);
-    bool makeFolders(const QString& relativeFolder);
-    bool writeFile(struct archive* reader, struct archive* writer, struct archive_entry* entry,
-                   const QString& relativePath);
+    bool handleEntry(struct archive* reader, struct archive_entry* entry);
+    Modulo2::FolderHandle::Made makeFolders(const QString& relativeFolder);
+    bool writeFile(struct archive* reader, struct archive_entry* entry, const QString& relativePath);
+    bool recordFailure()
+    {
+        return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
+                        .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
+    }
     void refuse(const QString& name, const QString& reason) { result_.refused << name + QStringLiteral(": ") + reason; }
     void addListingLine(const QString& relativePath, la_int64_t size);
     bool fail(const QString& message)
@@ -93,6 +81,8 @@ private:
     }
 
     QString staging_;
+    // Every folder and file is made through the staging folder's handle.
+    const Modulo2::FolderHandle& folder_;
     StagingManifest& manifest_;
     UnZipResult result_;
     qsizetype listingUsed_ = 0;
@@ -102,19 +92,12 @@ private:
 UnZipResult Extraction::run(const QString& archivePath)
 {
     ArchiveReader reader(archive_read_new());
-    ArchiveWriter writer(archive_write_disk_new());
-    if (!reader || !writer) {
+    if (!reader) {
         result_.error = QStringLiteral("out of memory");
         return result_;
     }
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
-    // Entry names are relative to the current folder, which is the staging
-    // folder, so libarchive's own checks apply as well as ours.
-    archive_write_disk_set_options(writer.get(),
-                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                       | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_NO_OVERWRITE
-                                       | ARCHIVE_EXTRACT_TIME);
 
 #ifdef Q_OS_WIN
     const int opened = archive_read_open_filename_w(
@@ -128,6 +111,10 @@ UnZipResult Extraction::run(const QString& archivePath)
         return result_;
     }
 
+    if (!folder_.isOpen()) {
+        result_.error = QStringLiteral("The game's folder %1 could not be opened.").arg(staging_);
+        return result_;
+    }
     CurrentFolderGuard folderGuard;
     if (!QDir::setCurrent(staging_)) {
         result_.error = QStringLiteral("The game's folder %1 could not be entered.").arg(staging_);
@@ -144,14 +131,14 @@ UnZipResult Extraction::run(const QString& archivePath)
                                 .arg(QDir::toNativeSeparators(archivePath), libraryError(reader.get()));
             return result_;
         }
-        if (!handleEntry(reader.get(), writer.get(), entry))
+        if (!handleEntry(reader.get(), entry))
             return result_;
     }
     result_.ok = true;
     return result_;
 }
 
-bool Extraction::handleEntry(struct archive* reader, struct archive* writer, struct archive_entry* entry)
+bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry)
 {
     const QString name = entryName(entry);
     const auto type = archive_entry_filetype(entry);
@@ -180,29 +167,39 @@ bool Extraction::handleEntry(struct archive* reader, struct archive* writer, str
         refuse(name, QStringLiteral("the entry would land outside the game's folder"));
         return true;
     }
-    if (!Modulo1::parentsAreRealFolders(staging_, relative)) {
+    const Modulo2::FolderHandle::Kind kind = folder_.kind(relative);
+    if (kind == Modulo2::FolderHandle::Kind::Unreachable) {
         refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
         return true;
     }
 
+    using Made = Modulo2::FolderHandle::Made;
     if (isFolder) {
-        if (!makeFolders(relative))
+        const Made made = makeFolders(relative);
+        if (made == Made::Failed)
             return false;
-        if (Modulo1::pathKind(resolved) != Modulo1::PathKind::Folder)
+        if (made == Made::Blocked)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
         return true;
     }
 
-    if (Modulo1::pathKind(resolved) != Modulo1::PathKind::Missing) {
+    if (kind != Modulo2::FolderHandle::Kind::Missing) {
         // Either the user's file or an earlier entry of another letter case:
         // keep it and leave it out of the listing and the clean-up.
         result_.keptExisting << name;
         return true;
     }
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !makeFolders(relative.left(slash)))
-        return false;
-    return writeFile(reader, writer, entry, relative);
+    if (slash > 0) {
+        const Made made = makeFolders(relative.left(slash));
+        if (made == Made::Failed)
+            return false;
+        if (made == Made::Blocked) {
+            refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
+            return true;
+        }
+    }
+    return writeFile(reader, entry, relative);
 }
 
 // Keeps the name resolver's index of the entry's folder current.
@@ -213,50 +210,51 @@ void noteCreated(const QString& path)
         FileNameResolver::shared().noteCreated(path.left(slash + 1), path.mid(slash + 1));
 }
 
-bool Extraction::makeFolders(const QString& relativeFolder)
+Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolder)
 {
-    qsizetype end = 0;
-    while (end >= 0) {
-        end = relativeFolder.indexOf(QLatin1Char('/'), end + 1);
-        const QString part = end < 0 ? relativeFolder : relativeFolder.left(end);
-        const QString path = Modulo1::stagedPath(staging_, part);
-        const Modulo1::PathKind kind = Modulo1::pathKind(path);
-        if (kind == Modulo1::PathKind::Folder)
-            continue;
-        if (kind != Modulo1::PathKind::Missing)
-            return true; // reported by the caller; nothing is written through it
-        if (!manifest_.addFolder(part))
-            return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                            .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
-        if (!QDir().mkdir(path))
-            return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
-        noteCreated(path);
+    bool recorded = true;
+    QString error;
+    const auto made = folder_.makeFolders(
+        relativeFolder,
+        // Named in the record before it exists, so a kill right after the
+        // folder's creation still leaves it known.
+        [&](const QString& part) { return recorded = manifest_.addFolder(part); },
+        [&](const QString& part, const FileIdentity& identity) {
+            noteCreated(Modulo1::stagedPath(staging_, part));
+            return recorded = manifest_.folderMade(part, identity);
+        },
+        &error);
+    if (made == Modulo2::FolderHandle::Made::Failed) {
+        if (!recorded)
+            recordFailure();
+        else
+            fail(QStringLiteral("The folder %1 could not be created: %2.")
+                     .arg(Modulo1::stagedPath(staging_, relativeFolder), error));
     }
-    return true;
+    return made;
 }
 
-bool Extraction::writeFile(struct archive* reader, struct archive* writer, struct archive_entry* entry,
-                           const QString& relativePath)
+bool Extraction::writeFile(struct archive* reader, struct archive_entry* entry, const QString& relativePath)
 {
     const QString target = Modulo1::stagedPath(staging_, relativePath);
     if (!manifest_.addFile(relativePath))
-        return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
+        return recordFailure();
 
-    setEntryPath(entry, relativePath);
     // Owner read and write always, so the emulator can read what it is given.
-    archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0777) | 0600);
-
-    if (archive_write_header(writer, entry) < ARCHIVE_WARN) {
-        const QString reason = libraryError(writer);
-        if (Modulo1::pathKind(target) != Modulo1::PathKind::Missing && archive_errno(writer) == EEXIST) {
+    const int permissions = int((archive_entry_perm(entry) & 0777) | 0600);
+    bool exists = false;
+    QString error;
+    Modulo2::FolderHandle::NewFile file = folder_.createFile(relativePath, permissions, &exists, &error);
+    if (!file.isOpen()) {
+        if (exists) {
             // Another program created the file meanwhile: it is not ours.
-            manifest_.dropFile(relativePath);
             result_.keptExisting << relativePath;
             return true;
         }
-        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, reason));
+        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
     }
+    if (!manifest_.fileMade(relativePath, file.identity()))
+        return recordFailure();
     noteCreated(target);
 
     const void* block = nullptr;
@@ -266,20 +264,18 @@ bool Extraction::writeFile(struct archive* reader, struct archive* writer, struc
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             break;
-        if (status < ARCHIVE_WARN) {
-            archive_write_finish_entry(writer);
+        if (status < ARCHIVE_WARN)
             return fail(QStringLiteral("The archive is damaged at %1: %2.").arg(relativePath, libraryError(reader)));
-        }
-        // A failed write (a full disk) comes back as a mere warning: any
-        // answer but OK means the file is not whole.
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
-            const QString reason = libraryError(writer);
-            archive_write_finish_entry(writer);
-            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
-        }
+        if (!file.write(block, size, offset, &error))
+            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
     }
-    if (archive_write_finish_entry(writer) < ARCHIVE_WARN)
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, libraryError(writer)));
+    const la_int64_t fullSize = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    const qint64 modified = archive_entry_mtime_is_set(entry) ? qint64(archive_entry_mtime(entry)) : -1;
+    FileIdentity written;
+    if (!file.finish(fullSize, modified, &written, &error))
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
+    if (!manifest_.fileWritten(relativePath, written))
+        return recordFailure();
 
     ++result_.filesWritten;
     addListingLine(relativePath, archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0);

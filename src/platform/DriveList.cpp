@@ -35,15 +35,7 @@ void DriveList::setDrives(const QStringList& drives)
 
 QString DriveList::listedDrive(const QString& driveText) const
 {
-#ifdef Q_OS_WIN
-    const QString drive = driveText.left(2).toUpper();
-#else
-    QString drive = driveText;
-    if (drive.compare(QLatin1String("C:"), Qt::CaseInsensitive) == 0)
-        drive = QStringLiteral("/");
-    while (drive.size() > 1 && drive.endsWith(QLatin1Char('/')))
-        drive.chop(1);
-#endif
+    const QString drive = Modulo2::driveNameOf(driveText);
     return findText(drive) >= 0 ? drive : QString();
 }
 
@@ -60,20 +52,10 @@ void DriveList::selectListed(const QString& drive)
 
 QString DriveList::driveTextOf(const QString& folder) const
 {
-#ifdef Q_OS_WIN
-    return folder.left(2);
-#else
-    if (!folder.startsWith(QLatin1Char('/')))
-        return folder.left(2);
-    QString best;
-    for (int i = 0; i < count(); ++i) {
-        const QString drive = itemText(i);
-        const QString prefix = drive.endsWith(QLatin1Char('/')) ? drive : drive + QLatin1Char('/');
-        if ((folder == drive || folder.startsWith(prefix)) && drive.size() > best.size())
-            best = drive;
-    }
-    return best.isEmpty() ? QStringLiteral("/") : best;
-#endif
+    QStringList listed;
+    for (int i = 0; i < count(); ++i)
+        listed << itemText(i);
+    return Modulo2::driveHolding(folder, listed);
 }
 
 bool DriveList::setDrive(const QString& driveText)

@@ -33,36 +33,46 @@ QStringList driveNames()
     return names;
 }
 
-QString driveOfPath(const QString& folder)
+QString driveNameOf(const QString& driveText)
 {
 #ifdef Q_OS_WIN
-    return folder.left(2);
-#else
-    if (!folder.startsWith(QLatin1Char('/')))
-        return folder.left(2);
-    QString best = QStringLiteral("/");
-    for (const QString& drive : driveNames()) {
-        const QString prefix = withTrailingSeparator(drive);
-        if (drive.size() > best.size() && (folder == drive || folder.startsWith(prefix)))
-            best = drive;
-    }
-    return best;
-#endif
-}
-
-QString normalisedDrive(const QString& driveText)
-{
-#ifdef Q_OS_WIN
-    const QString drive = driveText.left(2).toUpper();
-    return driveNames().contains(drive) ? drive : QString();
+    return driveText.left(2).toUpper();
 #else
     if (driveText.compare(QLatin1String("C:"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("/");
     QString drive = driveText;
     while (drive.size() > 1 && drive.endsWith(QLatin1Char('/')))
         drive.chop(1);
-    return driveNames().contains(drive) ? drive : QString();
+    return drive;
 #endif
+}
+
+QString driveHolding(const QString& folder, const QStringList& drives)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(drives);
+    return folder.left(2);
+#else
+    if (!folder.startsWith(QLatin1Char('/')))
+        return folder.left(2);
+    QString best = QStringLiteral("/");
+    for (const QString& drive : drives) {
+        if (drive.size() > best.size() && (folder == drive || folder.startsWith(withTrailingSeparator(drive))))
+            best = drive;
+    }
+    return best;
+#endif
+}
+
+QString driveOfPath(const QString& folder)
+{
+    return driveHolding(folder, driveNames());
+}
+
+QString normalisedDrive(const QString& driveText)
+{
+    const QString drive = driveNameOf(driveText);
+    return driveNames().contains(drive) ? drive : QString();
 }
 
 QString driveRoot(const QString& drive)

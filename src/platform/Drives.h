@@ -12,8 +12,18 @@ namespace Modulo2 {
 // Every drive of the machine, the default drive first.
 QStringList driveNames();
 
-// The drive that a full folder path lies on: on Windows its first two
-// characters; elsewhere the mount point of the deepest volume that holds it.
+// The name of the drive that a drive text means, whether or not it exists: on
+// Windows its first two characters in upper case; elsewhere "C:" (any case)
+// is the root volume "/", and a mount point loses its trailing separators.
+QString driveNameOf(const QString& driveText);
+
+// Which of `drives` a full folder path lies on: on Windows its first two
+// characters; elsewhere the deepest drive whose root holds it, "/" when none
+// does (and the first two characters when the path is not absolute).
+QString driveHolding(const QString& folder, const QStringList& drives);
+
+// The drive of the machine that a full folder path lies on (driveHolding
+// among driveNames()).
 QString driveOfPath(const QString& folder);
 
 // The drive meant by a drive text, with "C:" mapped to the root volume

@@ -4,6 +4,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <vector>
 #else
 #include <cerrno>
 #include <signal.h>
@@ -59,10 +61,48 @@ QString processStartMark(qint64 processId)
     if (fields.size() < 20 || boot.isEmpty())
         return {};
     return QString::fromLatin1(boot + ':' + fields.at(19));
+#elif defined(Q_OS_WIN)
+    // The creation time is absolute, so no boot needs naming.
+    HANDLE process = processId > 0 ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId)) : nullptr;
+    if (!process)
+        return {};
+    FILETIME created{}, exited{}, kernel{}, user{};
+    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user) != 0;
+    CloseHandle(process);
+    if (!known)
+        return {};
+    return QString::number((quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime);
 #else
     Q_UNUSED(processId);
     return {};
 #endif
+}
+
+ProcessOrigin processOrigin(qint64 processId)
+{
+    ProcessOrigin origin;
+#ifdef Q_OS_LINUX
+    origin.known = true;
+    if (processId <= 0)
+        return origin;
+    const QString base = QStringLiteral("/proc/%1/").arg(processId);
+    origin.executable = QFile::symLinkTarget(base + QStringLiteral("exe"));
+    origin.workingFolder = QFile::symLinkTarget(base + QStringLiteral("cwd"));
+#elif defined(Q_OS_WIN)
+    // The executable only: another process's working folder is not told here.
+    origin.known = true;
+    HANDLE process = processId > 0 ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId)) : nullptr;
+    if (process) {
+        std::vector<wchar_t> name(32768);
+        DWORD size = DWORD(name.size());
+        if (QueryFullProcessImageNameW(process, 0, name.data(), &size))
+            origin.executable = QString::fromWCharArray(name.data(), int(size));
+        CloseHandle(process);
+    }
+#else
+    Q_UNUSED(processId);
+#endif
+    return origin;
 }
 
 } // namespace Modulo2

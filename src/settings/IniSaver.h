@@ -13,6 +13,8 @@ public:
 
     // Fault injection for tests: when set to n >= 0, the next saves write
     // only n bytes and then fail as a full disk would. -1 turns it off.
+    // This is the tests' seam on purpose: a save that fails part-way through
+    // cannot be caused from a test inside its own process without it.
     static void setFailureAfterBytes(qint64 bytes);
 
 private:

@@ -1,7 +1,16 @@
 #pragma once
-// The program's shared state: every value that the windows and procedures
-// hand to each other. Main owns one instance and passes it to the windows,
-// so that a test can build its own.
+// The program keeps two modules by name. Modulo1 is the program's own shared
+// part: the procedures that several windows call (reading and writing the
+// settings, the first-run setup and folder check, the launch, the dialog
+// flows) and the variables that the windows hand to each other, gathered here
+// in one State. Modulo2 declares what the program takes from outside itself:
+// the platform's functions for files, drives, processes, pictures and message
+// boxes, each behind a small function of platform/. A helper that is neither
+// a shared procedure nor an outside function belongs in neither module.
+//
+// The shared state: every value that the windows and procedures hand to each
+// other. Main owns one instance and passes it to the windows, so that a test
+// can build its own.
 
 #include "platform/FileNameResolver.h"
 
@@ -15,6 +24,14 @@ namespace Modulo1 {
 // The settings file's name inside the program folder.
 inline const QString kSettingsFileName = QStringLiteral("RAGE.INI");
 
+// The values of the three two-valued variables below.
+inline constexpr std::int16_t kArchiveMode = 0;      // RomMode: one game per archive
+inline constexpr std::int16_t kFolderMode = 1;       // RomMode: the opened folder is the game
+inline constexpr std::int16_t kPickFolder = 0;       // DirMode: the browse dialog picks a folder
+inline constexpr std::int16_t kAssignScreenshot = 1; // DirMode: it renames a picture
+inline constexpr std::int16_t kSetupCancelled = 0;   // SetupResult
+inline constexpr std::int16_t kSetupAccepted = 1;    // SetupResult
+
 struct State
 {
     QString AppDir;          // program folder, trailing separator
@@ -22,13 +39,13 @@ struct State
     QString PathZipRom;      // archives folder (key "Roms")
     QString PathScreenShot;  // screenshots folder (key "Bmp")
     bool FirstRun = false;   // the settings file was missing at start; never cleared
-    std::int16_t RomMode = 0; // 0 archive mode, 1 folder mode
+    std::int16_t RomMode = kArchiveMode; // archive or folder mode
     QString DirCaption;      // browse dialog title
     QString FilePattern;     // browse dialog file pattern
-    std::int16_t DirMode = 0; // browse dialog: 0 pick a folder, 1 assign a screenshot
+    std::int16_t DirMode = kPickFolder; // browse dialog: pick a folder or assign a screenshot
     QString PickedPath;      // folder accepted in the browse dialog, "" after cancel
     std::array<QString, 3> ShotNames; // game + ".bmp", ".gif", ".jpg"
-    std::int16_t SetupResult = 0; // folder setup dialog: 1 accepted, 0 cancelled
+    std::int16_t SetupResult = kSetupCancelled; // folder setup dialog: accepted or cancelled
 
     // AppDir + "RAGE.INI" (an existing "rage.ini" serves on a file system
     // that tells letter cases apart).

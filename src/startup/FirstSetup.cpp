@@ -5,12 +5,11 @@
 #include "platform/PathRules.h"
 #include "platform/WritableFolder.h"
 #include "settings/IniFile.h"
+#include "settings/SharedTexts.h"
 
 namespace Modulo1 {
 
 namespace {
-
-const QString kFindDirectory = QStringLiteral("FIND DIRECTORY");
 
 // A folder passes when it can be entered and does not end with a doubled
 // separator.
@@ -39,12 +38,12 @@ bool FirstSetup(State& state)
             Modulo2::MessageIcon::Error);
         return false;
     }
-    state.DirCaption = kFindDirectory;
+    state.DirCaption = SharedTexts::kFindDirectory;
     {
         FormSetup setup(state);
         setup.exec();
     }
-    if (state.SetupResult != 1)
+    if (state.SetupResult != kSetupAccepted)
         return true;
     if (WriteInitialIni(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot))
         return true;
@@ -72,7 +71,7 @@ void CheckPaths(State& state)
 
         Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, message, Modulo2::MessageIcon::Error);
 
-        state.DirCaption = kFindDirectory;
+        state.DirCaption = SharedTexts::kFindDirectory;
         {
             FormSetup setup(state);
             setup.disableCancel();

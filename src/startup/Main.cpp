@@ -2,11 +2,19 @@
 
 #include "browser/Form_Main.h"
 #include "launch/StagingCleanup.h"
+#include "platform/FileNameResolver.h"
+#include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
 #include "settings/IniFile.h"
 
+#include <QDir>
+
 namespace Modulo1 {
+
+const QString kSecondInstanceMessage =
+    QStringLiteral("MARQUEE is already running from the folder %1. Use the window that is open, or close it "
+                   "before you start MARQUEE again.");
 
 bool PrepareStart(State& state, const QString& programFolder)
 {
@@ -35,8 +43,23 @@ bool PrepareStart(State& state, const QString& programFolder)
     return true;
 }
 
+bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder)
+{
+    const QString path =
+        Modulo2::resolvePath(Modulo2::withTrailingSeparator(programFolder), QStringLiteral(".marquee-instance"));
+    // A folder that cannot hold the file (read-only) cannot hold a staging
+    // record either: nothing there for two instances to share.
+    return lock.open(path, true) != Modulo2::LockedFile::Outcome::HeldByAnother;
+}
+
 int Main(State& state, const QString& programFolder)
 {
+    Modulo2::LockedFile instance;
+    if (!ClaimProgramFolder(instance, programFolder)) {
+        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
+                             Modulo2::MessageIcon::Information);
+        return 1;
+    }
     if (!PrepareStart(state, programFolder))
         return 1;
     Form_Main window(state);

@@ -3,7 +3,10 @@
 // when the settings file is missing, reads and checks the three folders and
 // shows the main window until it is closed.
 
+#include "platform/LockedFile.h"
 #include "settings/Modulo1.h"
+
+#include <QString>
 
 namespace Modulo1 {
 
@@ -12,7 +15,17 @@ namespace Modulo1 {
 // Returns false when the program must end at once (first-run file failure).
 bool PrepareStart(State& state, const QString& programFolder);
 
-// The whole program: PrepareStart, then Form_Main shown modally.
+// One running instance per program folder, since two would share the
+// staging record and the emulator folder's "Tmp.txt". Takes the folder's
+// instance lock into `lock` (held while it stays open); false when another
+// instance holds it.
+bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder);
+
+// Shown by a second instance, which then ends; %1 is the program folder.
+extern const QString kSecondInstanceMessage;
+
+// The whole program: the instance lock (a second instance says so and ends
+// with 1), PrepareStart, then Form_Main shown modally.
 // Returns the process exit code.
 int Main(State& state, const QString& programFolder);
 

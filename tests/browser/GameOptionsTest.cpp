@@ -60,6 +60,10 @@ TEST(OptionValueText, ReadsTheNumberAtTheStartRoundingHalfToEven)
         {"1e", 1},       {"1e+", 1},     {"25e-1", 2},    {"1e9", 0},     {"-1e9", 0},
         {"32767", 32767}, {"-32768", -32768}, {"32768", 0}, {"-32769", 0}, {"32767.4", 32767},
         {"1e999999", 0}, {"99999999999999999999", 0}, {"0x10", 0}, {"6\x01", 6}, {"\xd9\xa3", 0},
+        // One sign only, right before the number; no words for infinity or not-a-number.
+        {"+-5", 0},      {"-+5", 0},     {"--5", 0},      {"- 5", 0},     {" \t-7", -7},
+        {"+.5", 0},      {"-.6", -1},    {"inf", 0},      {"-inf", 0},    {"nan", 0},
+        {"1e-400", 0},   {"5.e1", 50},   {"\xc2\xb2", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Modulo1::optionValueFromText(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
 #include "support/GameFolders.h"
+#include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractButton>
@@ -114,17 +115,6 @@ void setShownOptions(Form_Main& window, const OptionValues& v)
     for (const auto& [name, value] : boxes)
         control<QCheckBox>(window, name)->setChecked(value == 1);
 }
-
-// Records message boxes for the length of a test.
-struct MessageRecorder
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-};
 
 const QByteArray kTwoGames = "[ALPHA]\r\nVideoMode=3\r\nFM=1\r\nJoystick=1\r\nRotate=1\r\n"
                              "[BETA]\r\nScanLines=1\r\nNoSound=1\r\nSync=1\r\nFrame=1\r\n";

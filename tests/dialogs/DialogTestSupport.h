@@ -2,7 +2,7 @@
 // Seams for driving the modal dialogs from a test: recorded message boxes,
 // actions run on the next modal dialog that opens, and clicks by object name.
 
-#include "platform/MessageBox.h"
+#include "support/MessageRecorder.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -15,30 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
-
-// Records every message box while it lives; restores real boxes afterwards.
-class MessageRecorder
-{
-public:
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& message) { messages.push_back(message); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const Modulo2::ShownMessage& message : messages)
-            result << message.text;
-        return result;
-    }
-
-    std::vector<Modulo2::ShownMessage> messages;
-};
 
 // Keeps the process's current folder across a test that changes it.
 class CurrentFolderGuard

@@ -186,7 +186,7 @@ TEST_F(FormSetupTest, ChangeDirectoriesWritesTheThreeFoldersAndTellsWhetherTheAr
         EXPECT_EQ(ini("Roms"), state.PathZipRom);
         EXPECT_EQ(ini("Bmp"), state.PathScreenShot);
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace

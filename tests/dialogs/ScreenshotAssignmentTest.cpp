@@ -160,12 +160,12 @@ protected:
 TEST_F(AssignScreenshotTest, NoGameSelectedShowsAMessageAndNoDialog)
 {
     for (const std::optional<QString>& game : {std::optional<QString>(), std::optional<QString>(QString())}) {
-        messages.messages.clear();
+        messages.shown.clear();
         EXPECT_FALSE(Modulo1::AssignScreenshot(state, nullptr, game));
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].title, QStringLiteral("!!WARNING!!"));
-        EXPECT_EQ(messages.messages[0].text, QStringLiteral("Select the game from the list"));
-        EXPECT_EQ(messages.messages[0].icon, Modulo2::MessageIcon::Information);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].title, QStringLiteral("!!WARNING!!"));
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Select the game from the list"));
+        EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Information);
     }
 }
 
@@ -222,9 +222,9 @@ TEST_F(AssignScreenshotTest, ARenameThatCannotSucceedWarnsAndKeepsTheOldScreensh
         clickButton(dialog, "Button_Ok");
     });
     EXPECT_TRUE(Modulo1::AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, QStringLiteral("!!WARNING!!"));
-    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("ALPHA.wmf"))) << messages.messages[0].text.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("!!WARNING!!"));
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("ALPHA.wmf"))) << messages.shown[0].text.toStdString();
     EXPECT_EQ(shots(), before);
 }
 

@@ -112,7 +112,7 @@ TEST_F(StartupFlowTest, FirstSetupWritesTheInitialFileOnlyAfterAccept)
             EXPECT_EQ(tmp.read("app/RAGE.INI"), c.expected);
         }
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(StartupFlowTest, FirstSetupThatCannotWriteTheFileSaysSoAndFails)
@@ -121,10 +121,10 @@ TEST_F(StartupFlowTest, FirstSetupThatCannotWriteTheFileSaysSoAndFails)
     tmp.makeFolder("app/RAGE.INI");
     answerSetup({{0, emu}});
     EXPECT_FALSE(Modulo1::FirstSetup(state));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, QStringLiteral("!!WARNING!!"));
-    EXPECT_EQ(messages.messages[0].icon, Modulo2::MessageIcon::Error);
-    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("RAGE.INI")));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("!!WARNING!!"));
+    EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("RAGE.INI")));
     EXPECT_FALSE(QFileInfo(state.settingsFile()).isFile());
 }
 
@@ -134,13 +134,13 @@ TEST_F(StartupFlowTest, FolderCheckPassingAtOnceShowsNothingWritesNothingAndEnds
     state.PathZipRom = roms;
     state.PathScreenShot = shots;
     Modulo1::CheckPaths(state);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(QFileInfo::exists(state.settingsFile()));
     EXPECT_EQ(currentFolder(), shots);
 
     state.PathEmu = state.PathZipRom = state.PathScreenShot = Modulo2::currentDriveRoot();
     Modulo1::CheckPaths(state);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(StartupFlowTest, FolderCheckNamesTheFirstWrongFolderUntilAllPass)
@@ -160,7 +160,7 @@ TEST_F(StartupFlowTest, FolderCheckNamesTheFirstWrongFolderUntilAllPass)
 
     EXPECT_EQ(messages.texts(),
               (QStringList{"Path emulator is wrong", "Path roms is wrong", "Path roms is wrong"}));
-    for (const Modulo2::ShownMessage& message : messages.messages) {
+    for (const Modulo2::ShownMessage& message : messages.shown) {
         EXPECT_EQ(message.title, QStringLiteral("!!WARNING!!"));
         EXPECT_EQ(message.icon, Modulo2::MessageIcon::Error);
     }
@@ -179,7 +179,7 @@ TEST_F(StartupFlowTest, FolderCheckRejectsAFolderEndingWithTwoSeparators)
     const QString messagesByIndex[3] = {"Path emulator is wrong", "Path roms is wrong", "Path screenshots is wrong"};
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
-        messages.messages.clear();
+        messages.shown.clear();
         state.PathEmu = emu;
         state.PathZipRom = roms;
         state.PathScreenShot = shots;
@@ -202,7 +202,7 @@ TEST_F(StartupFlowTest, StartWithoutPathSectionUsesThreeRootFoldersWithoutSetup)
     EXPECT_EQ(state.PathEmu, root);
     EXPECT_EQ(state.PathZipRom, root);
     EXPECT_EQ(state.PathScreenShot, root);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(tmp.read("app/RAGE.INI"), QByteArray("[Other]\r\nx=1\r\n"));
 }
 
@@ -213,7 +213,7 @@ TEST_F(StartupFlowTest, ASettingsFileNamedInAnotherLetterCaseIsTheSettingsFile)
     EXPECT_TRUE(Modulo1::PrepareStart(state, app));
     EXPECT_FALSE(state.FirstRun);
     EXPECT_EQ(state.PathZipRom, roms);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(QFileInfo::exists(app + "RAGE.INI"));
 }
 #endif
@@ -226,7 +226,7 @@ TEST_F(StartupFlowTest, StartAddsOneSeparatorInMemoryAndRejectsTwo)
     tmp.write("app/RAGE.INI", passing);
     EXPECT_TRUE(Modulo1::PrepareStart(state, app));
     EXPECT_EQ(state.PathEmu, emu);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(tmp.read("app/RAGE.INI"), passing); // the file keeps the value without it
 
     const QByteArray file = ("[Path]\r\nRage=" + bareEmu + "\r\nRoms=" + roms + "/\r\nBmp=" + shots + "\r\n").toUtf8();
@@ -258,15 +258,15 @@ TEST_F(StartupFlowTest, StartWithoutSettingsFileThatIsAcceptedReadsTheNewFile)
     EXPECT_TRUE(Modulo1::PrepareStart(state, app));
     EXPECT_TRUE(state.FirstRun);
     EXPECT_EQ((QStringList{state.PathEmu, state.PathZipRom, state.PathScreenShot}), (QStringList{emu, roms, shots}));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(StartupFlowTest, StartEndsWhenTheFirstRunFileCannotBeWritten)
 {
     // A missing program folder takes no file: the start ends before the setup dialog.
     EXPECT_FALSE(Modulo1::PrepareStart(state, tmp.path() + QStringLiteral("no-such-folder")));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].icon, Modulo2::MessageIcon::Error);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
 }
 
 } // namespace

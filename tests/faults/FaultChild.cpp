@@ -12,7 +12,14 @@
 //       the files it may write limited to <file-size-limit> bytes (writes
 //       past it fail, SIGXFSZ ignored). Prints "started <pid>" when the
 //       emulator runs, "message <text>" for each warning box, "done" at the end.
+//   fault_child claim <app>
+//       Takes the instance lock of the program folder <app> as the program
+//       does; prints "claimed" and holds it until killed, or "refused".
+//   fault_child main <app>
+//       Runs the whole program on <app>; prints "message <text>" for each box
+//       and "exit <code>" at the end.
 #include "launch/GameLauncher.h"
+#include "startup/Main.h"
 #include "support/MessageBoxPrompts.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
@@ -22,6 +29,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <sys/resource.h>
 
 namespace {
@@ -87,6 +95,29 @@ int launch(const QStringList& args)
     return 0;
 }
 
+int claim(const QString& programFolder)
+{
+    Modulo2::LockedFile lock;
+    if (!Modulo1::ClaimProgramFolder(lock, programFolder)) {
+        say("refused");
+        return 1;
+    }
+    say("claimed");
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+int wholeProgram(const QString& programFolder)
+{
+    Modulo2::setMessageHook([](const Modulo2::ShownMessage& message) {
+        say("message " + QString(message.text).replace('\n', ' '));
+    });
+    Modulo1::State state;
+    const int code = Modulo1::Main(state, programFolder);
+    say("exit " + QString::number(code));
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +129,11 @@ int main(int argc, char** argv)
         return iniWriter(args[1], args[2].toInt());
     if (args.size() >= 5 && args[0] == "launch")
         return launch(args.mid(1));
-    std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]\n");
+    if (args.size() == 2 && args[0] == "claim")
+        return claim(args[1]);
+    if (args.size() == 2 && args[0] == "main")
+        return wholeProgram(args[1]);
+    std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]"
+                         " | claim <app> | main <app>\n");
     return 2;
 }

@@ -9,13 +9,11 @@
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
-#include "platform/MessageBox.h"
 #include "platform/ProcessProbe.h"
-#include "support/MessageBoxPrompts.h"
+#include "support/PromptRecorder.h"
 
 #include <QFile>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -221,12 +219,6 @@ enum class Emulator { Crashes, EndsAtOnceWithError, HangsUntilTheUserEndsIt };
 
 class EmulatorFault : public testing::TestWithParam<Emulator>
 {
-protected:
-    void TearDown() override
-    {
-        Modulo2::setMessageHook({});
-        Modulo2::setQuestionHook({});
-    }
 };
 
 TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
@@ -239,15 +231,11 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
         c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
     const QStringList before = c.stagingTree();
 
-    QStringList messages;
-    Modulo2::setMessageHook([&](const Modulo2::ShownMessage& m) { messages << m.text; });
-    QStringList questions;
-    Modulo2::setQuestionHook([&](const QString& question) {
-        questions << question;
-        return true;
-    });
-    QWidget window;
-    GameLauncher launcher(c.state, messageBoxPrompts());
+    PromptRecorder prompts;
+    prompts.answer = true;
+    const QStringList& messages = prompts.warnings;
+    const QStringList& questions = prompts.questions;
+    GameLauncher launcher(c.state, prompts.prompts());
     bool cleaned = false;
     QObject::connect(&launcher, &GameLauncher::stagingCleaned, [&] { cleaned = true; });
 

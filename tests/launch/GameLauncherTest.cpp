@@ -1,22 +1,18 @@
 // The start operation with the stand-in emulator: the whole archive-mode life
-// on disk, folder mode, each failing step, a second start and EXIT during the
-// wait, a restart after a killed wait, and the three ways Form_Main starts.
+// on disk, folder mode, each failing step, a second start during the wait and
+// a restart after a killed wait. The start flow's prompts are recorded.
 #include "LaunchFixtures.h"
-#include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "platform/FileNameResolver.h"
-#include "platform/MessageBox.h"
 #include "platform/ProcessProbe.h"
-#include "support/MessageBoxPrompts.h"
+#include "support/PromptRecorder.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QProcess>
 #include <QTest>
 
@@ -28,76 +24,13 @@
 #include <sys/wait.h>
 #endif
 
-namespace {
-
-// Records message boxes for the length of a test.
-struct MessageRecorder
-{
-    std::vector<Modulo2::ShownMessage> shown;
-    MessageRecorder()
-    {
-        Modulo2::setMessageHook([this](const Modulo2::ShownMessage& m) { shown.push_back(m); });
-    }
-    ~MessageRecorder() { Modulo2::setMessageHook({}); }
-    QString texts() const
-    {
-        QStringList all;
-        for (const auto& m : shown)
-            all << m.text;
-        return all.join(" | ");
-    }
-};
-
-struct Game : Collection
-{
-    QString staging;
-    QByteArray archiveBytes;
-
-    explicit Game(bool withEmulator = true) : Collection(withEmulator)
-    {
-        staging = root.makeFolder("emu/PUZZLE");
-        makeArchive(roms("Puzzle.zip"), {{"PUZZLE.ROM", "rom"}, {"sub/B.ROM", "b"}});
-        archiveBytes = root.read("roms/Puzzle.zip");
-        FileNameResolver::shared().clear();
-    }
-
-    LaunchRequest request(std::int16_t mode = 0) const
-    {
-        LaunchRequest r;
-        r.romMode = mode;
-        r.selectedIndex = 0;
-        r.listGame = "PUZZLE";
-        r.folderGame = "Folder Game";
-        r.options.VideoMode = 1;
-        r.options.FM = 1;
-        return r;
-    }
-
-    // Nothing of the staging is left, and the user's archive is untouched.
-    void expectClean(const char* what) const
-    {
-        EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
-        EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
-        EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
-    }
-};
-
-QString withoutSeparator(QString folder)
-{
-    if (folder.endsWith(QDir::separator()))
-        folder.chop(1);
-    return folder;
-}
-
-} // namespace
-
 TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
 {
     Game g;
     g.control({{"MARQUEE_STANDIN_WRITE", "PUZZLE/hiscore.dat"}, {"MARQUEE_STANDIN_EXIT_CODE", "259"}});
     g.root.write("emu/PUZZLE/user.cfg", "mine");
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     QStringList stagingDuringRun;
     QByteArray listingDuringRun;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
@@ -108,7 +41,7 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
 
     launcher.startGame(g.request());
 
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+    EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
     EXPECT_FALSE(launcher.isWaiting());
     const StandinReport report = g.report();
     ASSERT_TRUE(report.found);
@@ -133,15 +66,13 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
 TEST(GameLauncher, ArchiveModeWithNoSelectionWarnsAndTouchesNothing)
 {
     Game g;
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     LaunchRequest r = g.request();
     r.selectedIndex = -1;
     launcher.startGame(r);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Select the game from the list");
-    EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
-    EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Information);
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_EQ(messages.warnings[0], "Select the game from the list");
     EXPECT_FALSE(g.report().found);
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
 }
@@ -160,33 +91,33 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
     for (const Case& c : cases) {
         Game g;
         g.control({{"MARQUEE_STANDIN_SLEEP_MS", "300"}});
-        MessageRecorder messages;
-        GameLauncher launcher(g.state, messageBoxPrompts());
+        PromptRecorder messages;
+        GameLauncher launcher(g.state, messages.prompts());
         LaunchRequest r = g.request(1);
         r.selectedIndex = -1; // the guard passes in folder mode
         r.folderGame = c.folderGame;
         launcher.startGame(r);
         EXPECT_FALSE(launcher.isWaiting());
-        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
+        EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
         EXPECT_EQ(g.report().arguments, c.arguments);
         EXPECT_EQ(g.report().cwd, withoutSeparator(g.state.PathEmu));
         EXPECT_TRUE(treeOf(g.staging).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(g.emu("Tmp.txt")));
         // Let the detached stand-in end before its folder is removed.
-        QTest::qWait(400);
+        const qint64 standin = g.report().pid;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(standin); }, 20000));
     }
 }
 
 TEST(GameLauncher, FolderModeWithoutAStartableEmulatorSaysSo)
 {
     Game g(false);
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     launcher.startGame(g.request(1));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
-    EXPECT_TRUE(messages.shown[0].text.contains("was not found")) << messages.shown[0].text.toStdString();
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_TRUE(messages.warnings[0].contains("was not found")) << messages.warnings[0].toStdString();
     g.expectClean("folder mode without an emulator");
 }
 
@@ -228,13 +159,12 @@ TEST(GameLauncher, EachFailingStepSaysWhatFailedAndLeavesNothing)
         Game g;
         c.breakIt(g);
         FileNameResolver::shared().clear();
-        MessageRecorder messages;
-        GameLauncher launcher(g.state, messageBoxPrompts());
+        PromptRecorder messages;
+        GameLauncher launcher(g.state, messages.prompts());
         launcher.startGame(g.request());
         qputenv("PATH", path);
-        ASSERT_EQ(messages.shown.size(), 1u) << c.what << ": " << messages.texts().toStdString();
-        EXPECT_EQ(messages.shown[0].title, "!!WARNING!!") << c.what;
-        EXPECT_TRUE(messages.shown[0].text.contains(c.message)) << c.what << ": " << messages.shown[0].text.toStdString();
+        ASSERT_EQ(messages.warnings.size(), 1) << c.what << ": " << messages.joinedWarnings().toStdString();
+        EXPECT_TRUE(messages.warnings[0].contains(c.message)) << c.what << ": " << messages.warnings[0].toStdString();
         EXPECT_FALSE(launcher.isWaiting()) << c.what;
         EXPECT_FALSE(g.report().found) << c.what;
         if (QFileInfo(g.staging).isDir()) {
@@ -249,11 +179,11 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     Game g;
     makeArchive(g.roms("Puzzle.zip"), {{"../escape.rom", "x"}, {"PUZZLE.ROM", "rom"}});
     g.archiveBytes = g.root.read("roms/Puzzle.zip");
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     launcher.startGame(g.request());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains("../escape.rom")) << messages.shown[0].text.toStdString();
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_TRUE(messages.warnings[0].contains("../escape.rom")) << messages.warnings[0].toStdString();
     EXPECT_TRUE(g.report().entries.contains("PUZZLE/PUZZLE.ROM"));
     EXPECT_FALSE(QFileInfo::exists(g.emu("escape.rom")));
     g.expectClean("after a hostile archive");
@@ -264,8 +194,8 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     Game g;
     const QString release = g.root.path() + "release";
     g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
-    MessageRecorder messages;
-    GameLauncher launcher(g.state, messageBoxPrompts());
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
     int starts = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
         ++starts;
@@ -276,112 +206,10 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     });
     launcher.startGame(g.request());
     EXPECT_EQ(starts, 1);
-    ASSERT_EQ(messages.shown.size(), 2u) << messages.texts().toStdString();
-    EXPECT_TRUE(messages.shown[0].text.contains("still running PUZZLE"));
+    ASSERT_EQ(messages.warnings.size(), 2) << messages.joinedWarnings().toStdString();
+    EXPECT_TRUE(messages.warnings[0].contains("still running PUZZLE"));
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
     g.expectClean("after a refused second start");
-}
-
-TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
-{
-    Game g;
-    g.root.write("roms/Puzzle.zip", g.archiveBytes);
-    const QString release = g.root.path() + "release";
-    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
-    MessageRecorder messages;
-    Form_Main window(g.state);
-    window.show();
-    GameLauncher& launcher = *window.launcher();
-    QStringList questions;
-    bool answer = false;
-    Modulo2::setQuestionHook([&](const QString& q) {
-        questions << q;
-        return answer;
-    });
-    bool visibleAfterNo = false;
-    bool visibleAfterYes = true;
-    QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
-        window.Button_Exit_Click(); // "no": stay
-        visibleAfterNo = window.isVisible();
-        answer = true;
-        window.Button_Exit_Click(); // "yes": the window goes, the wait does not
-        visibleAfterYes = window.isVisible();
-        EXPECT_TRUE(launcher.isWaiting());
-        EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
-        g.root.write("release", "");
-    });
-    window.findChild<QAbstractButton*>("Button_Run")->click();
-    Modulo2::setQuestionHook({});
-
-    EXPECT_EQ(questions.size(), 2);
-    EXPECT_TRUE(visibleAfterNo);
-    EXPECT_FALSE(visibleAfterYes);
-    EXPECT_TRUE(launcher.leaveRequested());
-    EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_TRUE(g.report().found);
-    EXPECT_TRUE(treeOf(g.staging).isEmpty());
-    g.expectClean("after EXIT during the wait");
-    EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
-}
-
-TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)
-{
-    const std::vector<std::pair<const char*, std::function<void(Form_Main&)>>> ways = {
-        {"PLAY", [](Form_Main& w) { QTest::mouseClick(w.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton); }},
-        {"double click", [](Form_Main& w) {
-             auto* list = w.findChild<QListWidget*>("ListGame");
-             const QRect item = list->visualItemRect(list->item(0));
-             // A real double click arrives as a press and release, then the double click.
-             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
-         }},
-        {"Enter", [](Form_Main& w) {
-             auto* list = w.findChild<QListWidget*>("ListGame");
-             list->setFocus();
-             QTest::keyClick(list, Qt::Key_Return);
-         }},
-    };
-    for (const auto& [what, start] : ways) {
-        Game g;
-        MessageRecorder messages;
-        Form_Main window(g.state);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        start(window);
-        EXPECT_TRUE(messages.shown.empty()) << what << ": " << messages.texts().toStdString();
-        EXPECT_TRUE(g.report().found) << what;
-        EXPECT_EQ(g.report().arguments.value(0), "puzzle") << what;
-        EXPECT_TRUE(treeOf(g.staging).isEmpty()) << what;
-        g.expectClean(what);
-        QFile::remove(g.reportPath());
-    }
-}
-
-TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
-{
-    // "Ember.Run.zip" is listed as EMBER; no "EMBER.zip" exists, and a second
-    // archive listed under the same name starts its own files.
-    Collection c;
-    const QString staging = c.root.makeFolder("emu/EMBER");
-    makeArchive(c.roms("Ember.Run.zip"), {{"RUN.ROM", "run"}});
-    makeArchive(c.roms("ember.zip"), {{"PLAIN.ROM", "plain"}});
-    FileNameResolver::shared().clear();
-    MessageRecorder messages;
-    Form_Main window(c.state);
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    ASSERT_EQ(list->count(), 2);
-    for (int row : {0, 1}) {
-        list->setCurrentRow(row);
-        window.Button_Run_Click();
-        EXPECT_TRUE(messages.shown.empty()) << messages.texts().toStdString();
-        const StandinReport report = c.report();
-        ASSERT_TRUE(report.found) << row;
-        EXPECT_EQ(report.arguments.value(0), "ember");
-        // Names sort ignoring case: "Ember.Run.zip" before "ember.zip".
-        EXPECT_TRUE(report.entries.contains(row == 0 ? "EMBER/RUN.ROM" : "EMBER/PLAIN.ROM")) << row;
-        EXPECT_TRUE(treeOf(staging).isEmpty()) << row;
-        QFile::remove(c.reportPath());
-    }
 }
 
 #ifdef Q_OS_LINUX
@@ -395,7 +223,7 @@ TEST(KilledWait, Child)
     state.AppDir = root + "app/";
     state.PathEmu = root + "emu/";
     state.PathZipRom = root + "roms/";
-    GameLauncher launcher(state, messageBoxPrompts());
+    GameLauncher launcher(state, LaunchPrompts{});
     LaunchRequest r;
     r.selectedIndex = 0;
     r.listGame = "PUZZLE";

@@ -1,8 +1,12 @@
 #include "LaunchFixtures.h"
 
+#include "launch/StagingManifest.h"
+#include "platform/FileNameResolver.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -108,4 +112,38 @@ QStringList treeOf(const QString& folder)
         names << base.relativeFilePath(it.next());
     names.sort();
     return names;
+}
+
+Game::Game(bool withEmulator) : Collection(withEmulator)
+{
+    staging = root.makeFolder("emu/PUZZLE");
+    makeArchive(roms("Puzzle.zip"), {{"PUZZLE.ROM", "rom"}, {"sub/B.ROM", "b"}});
+    archiveBytes = root.read("roms/Puzzle.zip");
+    FileNameResolver::shared().clear();
+}
+
+LaunchRequest Game::request(std::int16_t mode) const
+{
+    LaunchRequest r;
+    r.romMode = mode;
+    r.selectedIndex = 0;
+    r.listGame = "PUZZLE";
+    r.folderGame = "Folder Game";
+    r.options.VideoMode = 1;
+    r.options.FM = 1;
+    return r;
+}
+
+void Game::expectClean(const char* what) const
+{
+    EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
+    EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
+    EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
+}
+
+QString withoutSeparator(QString folder)
+{
+    if (folder.endsWith(QDir::separator()))
+        folder.chop(1);
+    return folder;
 }

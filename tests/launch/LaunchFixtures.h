@@ -3,6 +3,7 @@
 // collection (program, emulator, archives folders) whose "Rage.exe" is the
 // stand-in emulator.
 
+#include "launch/GameLauncher.h"
 #include "settings/Modulo1.h"
 #include "support/TempFolder.h"
 
@@ -60,5 +61,24 @@ struct Collection
     void control(const QMap<QString, QString>& values) const;
 };
 
+// A collection with one game, PUZZLE: its staging folder emu/PUZZLE/ and its
+// archive roms/Puzzle.zip of two files, one in a subfolder.
+struct Game : Collection
+{
+    QString staging;
+    QByteArray archiveBytes;
+
+    explicit Game(bool withEmulator = true);
+
+    // A start of the game with two switches, in the given mode.
+    LaunchRequest request(std::int16_t mode = Modulo1::kArchiveMode) const;
+
+    // Nothing of the staging is left, and the user's archive is untouched.
+    void expectClean(const char* what) const;
+};
+
 // The names of all files and folders under `folder`, '/'-separated, sorted.
 QStringList treeOf(const QString& folder);
+
+// The folder without its trailing separator.
+QString withoutSeparator(QString folder);

@@ -35,6 +35,15 @@ struct LeftStaging
         EXPECT_TRUE(Modulo1::writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
     }
     StagingManifest::Contents record() const { return StagingManifest::read(recordPath).value(); }
+
+    // Leaves the record as a killed program leaves it: on disk, no longer
+    // held by anyone.
+    void leave()
+    {
+        const QByteArray bytes = c.root.read("app/.marquee-staging");
+        manifest.discard();
+        c.root.write("app/.marquee-staging", bytes);
+    }
 };
 
 } // namespace
@@ -64,7 +73,7 @@ TEST(DeleteExtractedFiles, ANameInTheListingThatTheRecordDoesNotKnowIsKept)
     EXPECT_EQ(s.c.root.read("emu/important"), "user");
 }
 
-TEST(DeleteExtractedFiles, LinksAreRemovedWithoutFollowingThem)
+TEST(DeleteExtractedFiles, LinksPutInPlaceOfExtractedFilesAreNeitherFollowedNorDeleted)
 {
     LeftStaging s{{"A.ROM", "a"}, {"sub/b.rom", "b"}};
     const QString outside = s.c.root.makeFolder("outside");
@@ -77,7 +86,8 @@ TEST(DeleteExtractedFiles, LinksAreRemovedWithoutFollowingThem)
     QDir().rmdir(s.staging + "sub");
     ASSERT_TRUE(QFile::link(outside, s.staging + "sub"));
     Modulo1::DeleteExtractedFiles(s.record());
-    EXPECT_FALSE(QFileInfo(s.staging + "A.ROM").isSymLink());
+    // The link is not the file the extraction wrote: it stays, as does its target.
+    EXPECT_TRUE(QFileInfo(s.staging + "A.ROM").isSymLink());
     EXPECT_EQ(s.c.root.read("outside/target"), "precious");
     EXPECT_EQ(s.c.root.read("outside/b.rom"), "precious");
 }
@@ -102,6 +112,7 @@ TEST(RecoverInterruptedStaging, RemovesWhatAKilledProgramLeft)
 {
     LeftStaging s{{"A.ROM", "a"}, {"sub/b.rom", "b"}};
     s.c.root.write("emu/PUZZLE/user.cfg", "user");
+    s.leave();
     EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
     EXPECT_EQ(treeOf(s.staging), QStringList{"user.cfg"});
     EXPECT_FALSE(QFileInfo::exists(s.c.emu("Tmp.txt")));
@@ -119,6 +130,7 @@ TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
     qunsetenv("MARQUEE_STANDIN_SLEEP_MS");
     ASSERT_TRUE(sleeper.waitForStarted());
     ASSERT_TRUE(s.manifest.setProcessId(sleeper.processId()));
+    s.leave();
 
     EXPECT_FALSE(Modulo1::recoverInterruptedStaging(s.c.state));
     EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
@@ -142,12 +154,14 @@ TEST(RecoverInterruptedStaging, AnUnrelatedProcessWithTheRecordedIdentifierDoesN
     {
         LeftStaging s{{"A.ROM", "a"}};
         ASSERT_TRUE(s.manifest.setProcessId(alive)); // records the true mark
+        s.leave();
         EXPECT_FALSE(Modulo1::recoverInterruptedStaging(s.c.state));
         EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
         QFile::remove(s.recordPath);
     }
     {
         LeftStaging s{{"A.ROM", "a"}};
+        s.leave();
         QFile record(s.recordPath);
         ASSERT_TRUE(record.open(QIODevice::Append));
         record.write(QStringLiteral("process %1\nstarted %2\n").arg(alive).arg("another-boot:1").toUtf8());

@@ -46,6 +46,33 @@ TEST(Drives, TheRootVolumeComesFirstAndCDriveMeansIt)
     EXPECT_EQ(driveRoot("/"), "/");
 }
 
+TEST(Drives, DriveTextsNameTheirDrive)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:", "/"}, {"c:", "/"}, {"/", "/"}, {"//", "/"}, {"/media/usb/", "/media/usb"},
+        {"/media/usb//", "/media/usb"}, {"/media/usb", "/media/usb"}, {"C:/", "C:"},
+    };
+    for (const auto& [text, drive] : cases)
+        EXPECT_EQ(driveNameOf(text), drive) << text;
+}
+
+TEST(Drives, APathLiesOnTheDeepestListedDriveWhoseRootHoldsIt)
+{
+    const QStringList drives = {"/", "/media/usb", "/media/usb/inner", "/mnt/"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"/media/usb/games/", "/media/usb"},
+        {"/media/usb", "/media/usb"},
+        {"/media/usb/inner/x/", "/media/usb/inner"},
+        {"/media/usb2/games/", "/"}, // a longer name is not a folder of the drive
+        {"/mnt/roms/", "/mnt/"},
+        {"/home/me/", "/"},
+        {"relative/folder/", "re"},
+    };
+    for (const auto& [folder, drive] : cases)
+        EXPECT_EQ(driveHolding(folder, drives), drive) << folder;
+    EXPECT_EQ(driveHolding("/media/usb/games/", {}), "/");
+}
+
 TEST(Drives, APathLiesOnTheDeepestVolumeThatHoldsIt)
 {
     const QString drive = driveOfPath(QDir::tempPath() + "/x/");

@@ -49,8 +49,8 @@ TEST(ReadOnlyProgramFolderTest, FirstRunSaysWhatToDoBeforeAskingForTheFolders)
     EXPECT_FALSE(Modulo1::PrepareStart(state, app));
 
     EXPECT_EQ(dialogs.opened, 0);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    const Modulo2::ShownMessage& message = messages.messages[0];
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const Modulo2::ShownMessage& message = messages.shown[0];
     EXPECT_EQ(message.title, QStringLiteral("!!WARNING!!"));
     EXPECT_EQ(message.icon, Modulo2::MessageIcon::Error);
     // Names the file, the folder and a way out.
@@ -73,7 +73,7 @@ TEST(ReadOnlyProgramFolderTest, AWritableFolderStillAsksForTheFolders)
     const QString app = tmp.makeFolder("app");
     EXPECT_TRUE(Modulo1::PrepareStart(state, app));
     EXPECT_EQ(dialogs.opened, 1);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.shown.empty());
     // The check leaves nothing behind in the program folder.
     EXPECT_EQ(QDir(app).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -1,13 +1,23 @@
 // Picture loading for the previews: BMP, GIF, JPEG and WMF, and files that
-// are not pictures.
+// are not pictures or not files at all.
 #include "platform/PictureLoader.h"
 #include "platform/WmfReader.h"
 #include "support/TempFolder.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -90,9 +100,9 @@ TEST(PictureLoaderTest, RasterFormatsLoadStretchedToTheBox)
     ASSERT_TRUE(source.save(tmp.file("a.bmp"), "BMP"));
     ASSERT_TRUE(source.save(tmp.file("a.jpg"), "JPG"));
     tmp.write("a.gif", kTinyGif);
-    ASSERT_TRUE(source.save(tmp.file("png-named.bmp"), "PNG")); // content decides, not the name
+    ASSERT_TRUE(source.save(tmp.file("jpeg-named.bmp"), "JPG")); // content decides, not the name
 
-    for (const char* name : {"a.bmp", "a.jpg", "a.gif", "png-named.bmp"}) {
+    for (const char* name : {"a.bmp", "a.jpg", "a.gif", "jpeg-named.bmp"}) {
         SCOPED_TRACE(name);
         const QImage natural = Modulo2::loadPicture(tmp.path() + name);
         EXPECT_FALSE(natural.isNull());
@@ -126,6 +136,21 @@ TEST(PictureLoaderTest, MetafileWithoutPlaceableHeaderLoads)
     EXPECT_TRUE(isRed(image.pixel(25, 25)));
 }
 
+// The bytes of a 4 x 4 picture in another format that Qt reads.
+QByteArray encoded(const char* format)
+{
+    QImage source(4, 4, QImage::Format_RGB32);
+    source.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    source.save(&buffer, format);
+    return bytes;
+}
+
+const QByteArray kTinySvg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                            "<rect width='4' height='4' fill='green'/></svg>";
+
 TEST(PictureLoaderTest, FilesThatAreNotPicturesGiveAnEmptyImage)
 {
     TempFolder tmp;
@@ -152,6 +177,11 @@ TEST(PictureLoaderTest, FilesThatAreNotPicturesGiveAnEmptyImage)
         {"header-only.wmf", wmf.left(40)},
         {"cut-in-a-record.wmf", wmf.left(wmf.size() - 10)},
         {"too-big.wmf", oversized},
+        // Pictures of formats a screenshot may not have, whatever their name.
+        {"png-named.bmp", encoded("PNG")},
+        {"ico-named.gif", encoded("ICO")},
+        {"svg-named.jpg", kTinySvg},
+        {"svg-named.bmp", "<?xml version='1.0'?>" + kTinySvg},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +195,77 @@ TEST(PictureLoaderTest, FilesThatAreNotPicturesGiveAnEmptyImage)
     }
     EXPECT_TRUE(Modulo2::loadPicture(tmp.path() + "missing.bmp").isNull());
 }
+
+#ifdef Q_OS_UNIX
+// Watches a FIFO while a picture loads: whoever opens it for reading would
+// wait for a writer for ever, so the watcher opens the writing end whenever a
+// reader waits (which releases it) and remembers that one did.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QString& path) : path_(path.toLocal8Bit())
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened_ = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~FifoWatch() { finish(); }
+
+    // Stops watching; true when anybody opened the FIFO meanwhile.
+    bool finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return opened_;
+    }
+
+private:
+    QByteArray path_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<bool> opened_ = false;
+    std::thread thread_;
+};
+
+TEST(PictureLoaderTest, NothingButThePictureFileItselfIsOpened)
+{
+    TempFolder tmp;
+    const QString fifo = tmp.path() + "pipe";
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    // A drawing that shows another file: decoding it would open the FIFO.
+    const QByteArray svgShowingTheFifo = "<svg xmlns='http://www.w3.org/2000/svg' "
+                                         "xmlns:xlink='http://www.w3.org/1999/xlink' width='4' height='4'>"
+                                         "<image width='4' height='4' xlink:href='"
+                                         + fifo.toUtf8() + "'/></svg>";
+    const QString shot = tmp.write("GAME.bmp", svgShowingTheFifo);
+    const QString fifoShot = tmp.path() + "FIFO.bmp";
+    ASSERT_EQ(::mkfifo(fifoShot.toLocal8Bit().constData(), 0600), 0);
+
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QString watched;
+    };
+    const Case cases[] = {
+        {"a drawing that refers to a FIFO", shot, fifo},
+        {"a screenshot that is a FIFO", fifoShot, fifoShot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FifoWatch watch(c.watched);
+        EXPECT_TRUE(Modulo2::loadPicture(c.path, QSize(20, 20)).isNull());
+        EXPECT_FALSE(watch.finish());
+    }
+}
+#endif
 
 TEST(WmfReaderTest, RecognisesMetafileHeaders)
 {

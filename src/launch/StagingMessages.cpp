@@ -1,0 +1,27 @@
+#include "launch/StagingMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Modulo1 {
+
+const QString kStagingHeldMessage =
+    QStringLiteral("Another MARQUEE started from the same program folder is preparing or running a game. Wait "
+                   "until that game has ended, or close the other MARQUEE, before you start a game here.");
+
+QString stagingBeginMessage(const StagingManifest& manifest, const QString& error)
+{
+    if (manifest.heldByAnother())
+        return kStagingHeldMessage;
+    if (manifest.recordUnwritable()) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(manifest.path()).absolutePath());
+        return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game "
+                              "in its program folder %1, and it cannot write there (%2).\n\nMake that folder "
+                              "writable for your user account, or move MARQUEE to a folder you can write to, then "
+                              "press PLAY again.")
+            .arg(folder, error);
+    }
+    return QStringLiteral("The game was not started: %1.").arg(error);
+}
+
+} // namespace Modulo1

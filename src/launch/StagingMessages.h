@@ -1,0 +1,17 @@
+#pragma once
+// What the user is told when an archive-mode start cannot take the staging
+// record.
+
+#include "launch/StagingManifest.h"
+
+#include <QString>
+
+namespace Modulo1 {
+
+// Another instance on the same program folder holds the record.
+extern const QString kStagingHeldMessage;
+
+// Why StagingManifest::begin() failed, in plain words, with what to do.
+QString stagingBeginMessage(const StagingManifest& manifest, const QString& error);
+
+} // namespace Modulo1

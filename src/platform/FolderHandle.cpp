@@ -1,0 +1,534 @@
+#include "platform/FolderHandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Modulo2 {
+
+namespace {
+
+// The components of a relative path, or nothing when one of them is empty,
+// "." or "..", or when there are more than kMaxDepth.
+std::optional<QStringList> componentsOf(const QString& relative)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    if (parts.size() > FolderHandle::kMaxDepth)
+        return std::nullopt;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+    }
+    return parts;
+}
+
+} // namespace
+
+#ifndef Q_OS_WIN
+
+namespace {
+
+class ScopedFd
+{
+public:
+    explicit ScopedFd(int fd = -1) : fd_(fd) {}
+    ~ScopedFd() { reset(); }
+    ScopedFd(ScopedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    ScopedFd& operator=(ScopedFd&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+int openSubfolder(int parent, const QByteArray& name)
+{
+    return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Walks to the folder that holds the last component of `relative`, never
+// through a link. On failure errno tells why (ENOENT: a folder is missing;
+// ENOTDIR or ELOOP: a file or a link is on the way; EINVAL: a bad path).
+ScopedFd openParent(int root, const QString& relative, QByteArray* leaf)
+{
+    const std::optional<QStringList> parts = componentsOf(relative);
+    if (!parts) {
+        errno = EINVAL;
+        return ScopedFd();
+    }
+    ScopedFd current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    for (qsizetype i = 0; current.get() >= 0 && i + 1 < parts->size(); ++i)
+        current.reset(openSubfolder(current.get(), QFile::encodeName(parts->at(i))));
+    if (current.get() >= 0)
+        *leaf = QFile::encodeName(parts->last());
+    return current;
+}
+
+} // namespace
+
+struct FolderHandle::Handle
+{
+    ScopedFd fd;
+};
+
+struct FolderHandle::NewFile::Handle
+{
+    ScopedFd fd;
+};
+
+bool FolderHandle::NewFile::isOpen() const
+{
+    return handle_ && handle_->fd.get() >= 0;
+}
+
+bool FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset, QString* error)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(handle_->fd.get(), bytes, size, off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (error)
+                *error = qt_error_string(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        bytes += written;
+        size -= size_t(written);
+        offset += written;
+    }
+    return true;
+}
+
+bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, FileIdentity* identity, QString* error)
+{
+    const int fd = handle_->fd.get();
+    struct stat status {};
+    // A file that ends in a hole still gets its full length.
+    if (::fstat(fd, &status) == 0 && fullSize > qint64(status.st_size) && ::ftruncate(fd, off_t(fullSize)) != 0) {
+        if (error)
+            *error = qt_error_string(errno);
+        return false;
+    }
+    if (modifiedSeconds >= 0) {
+        const struct timespec times[2] = {{time_t(modifiedSeconds), 0}, {time_t(modifiedSeconds), 0}};
+        ::futimens(fd, times);
+    }
+    const bool known = ::fstat(fd, &status) == 0;
+    const int closeError = ::close(handle_->fd.release()) == 0 ? 0 : errno;
+    if (!known || closeError != 0) {
+        if (error)
+            *error = qt_error_string(known ? closeError : errno);
+        return false;
+    }
+    identity_ = FileIdentity::fromStat(status);
+    if (identity)
+        *identity = identity_;
+    return true;
+}
+
+bool FolderHandle::open(const QString& folder, QString* error)
+{
+    close();
+    QString name = QDir::fromNativeSeparators(folder);
+    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    ScopedFd fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (error)
+            *error = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a link or not a folder")
+                                                         : qt_error_string(errno);
+        return false;
+    }
+    handle_ = std::make_unique<Handle>();
+    handle_->fd = std::move(fd);
+    path_ = folder;
+    return true;
+}
+
+bool FolderHandle::isOpen() const
+{
+    return handle_ && handle_->fd.get() >= 0;
+}
+
+FolderHandle::Kind FolderHandle::kind(const QString& relative) const
+{
+    if (!isOpen())
+        return Kind::Unreachable;
+    QByteArray leaf;
+    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    if (parent.get() < 0)
+        return errno == ENOENT ? Kind::Missing : Kind::Unreachable;
+    struct stat status {};
+    if (::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Kind::Missing : Kind::Unreachable;
+    if (S_ISREG(status.st_mode))
+        return Kind::File;
+    if (S_ISDIR(status.st_mode))
+        return Kind::Folder;
+    if (S_ISLNK(status.st_mode))
+        return Kind::Link;
+    return Kind::Other;
+}
+
+FileIdentity FolderHandle::identity(const QString& relative) const
+{
+    if (!isOpen())
+        return {};
+    QByteArray leaf;
+    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    struct stat status {};
+    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return FileIdentity::fromStat(status);
+}
+
+FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
+                                             const AfterFolder& after, QString* error) const
+{
+    const std::optional<QStringList> parts = componentsOf(relative);
+    if (!isOpen() || !parts)
+        return Made::Blocked;
+    Made made = Made::Existed;
+    ScopedFd current(::fcntl(handle_->fd.get(), F_DUPFD_CLOEXEC, 0));
+    QString done;
+    for (const QString& part : *parts) {
+        done = done.isEmpty() ? part : done + QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(part);
+        ScopedFd next(openSubfolder(current.get(), name));
+        if (next.get() < 0 && errno == ENOENT) {
+            if (!before(done))
+                return Made::Failed;
+            if (::mkdirat(current.get(), name.constData(), 0777) != 0) {
+                if (error)
+                    *error = qt_error_string(errno);
+                return Made::Failed;
+            }
+            struct stat status {};
+            if (::fstatat(current.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+                || !after(done, FileIdentity::fromStat(status)))
+                return Made::Failed;
+            made = Made::Created;
+            next.reset(openSubfolder(current.get(), name));
+        }
+        if (next.get() < 0) {
+            if (errno == ENOTDIR || errno == ELOOP)
+                return Made::Blocked;
+            if (error)
+                *error = qt_error_string(errno);
+            return Made::Failed;
+        }
+        current = std::move(next);
+    }
+    return made;
+}
+
+FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int permissions, bool* exists,
+                                               QString* error) const
+{
+    NewFile file;
+    *exists = false;
+    if (!isOpen())
+        return file;
+    QByteArray leaf;
+    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    if (parent.get() < 0) {
+        if (error)
+            *error = qt_error_string(errno);
+        return file;
+    }
+    ScopedFd fd(::openat(parent.get(), leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         mode_t(permissions)));
+    if (fd.get() < 0) {
+        *exists = errno == EEXIST;
+        if (error)
+            *error = qt_error_string(errno);
+        return file;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0) {
+        file.identity_ = FileIdentity::fromStat(status);
+        file.identity_.size = -1; // still being written
+    }
+    file.handle_ = std::make_unique<NewFile::Handle>();
+    file.handle_->fd = std::move(fd);
+    return file;
+}
+
+bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
+{
+    if (!isOpen())
+        return false;
+    QByteArray leaf;
+    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    struct stat status {};
+    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const bool ours = written.isSet() ? FileIdentity::fromStat(status).unchangedSince(written)
+                                      : S_ISREG(status.st_mode) && status.st_size == 0;
+    if (!ours || S_ISDIR(status.st_mode))
+        return false;
+    return ::unlinkat(parent.get(), leaf.constData(), 0) == 0;
+}
+
+bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
+{
+    if (!isOpen())
+        return false;
+    QByteArray leaf;
+    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    struct stat status {};
+    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISDIR(status.st_mode))
+        return false;
+    if (made.isSet() && !FileIdentity::fromStat(status).sameFile(made))
+        return false;
+    return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
+}
+
+#else // Q_OS_WIN: paths below the folder's name; links are checked, not held off.
+
+namespace {
+
+std::filesystem::path nativePath(const QString& path)
+{
+    return std::filesystem::path(path.toStdWString());
+}
+
+FileIdentity identityOfPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    FileIdentity id;
+    id.inode = 1; // Windows gives no inode through Qt: name, size and time identify the file
+    id.size = info.isFile() ? info.size() : 0;
+    id.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    return id;
+}
+
+bool passesThroughLink(const QString& root, const QStringList& parts)
+{
+    QString path = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += parts.at(i);
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.isJunction() || (info.exists() && !info.isDir()))
+            return true;
+        path += QLatin1Char('/');
+    }
+    return false;
+}
+
+} // namespace
+
+struct FolderHandle::Handle
+{
+    QString root; // '/'-separated, with a trailing '/'
+};
+
+struct FolderHandle::NewFile::Handle
+{
+    QFile file;
+};
+
+bool FolderHandle::NewFile::isOpen() const
+{
+    return handle_ && handle_->file.isOpen();
+}
+
+bool FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset, QString* error)
+{
+    if (!handle_->file.seek(offset)
+        || handle_->file.write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
+        if (error)
+            *error = handle_->file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, FileIdentity* identity, QString* error)
+{
+    if (fullSize > handle_->file.size())
+        handle_->file.resize(fullSize);
+    if (modifiedSeconds >= 0)
+        handle_->file.setFileTime(QDateTime::fromSecsSinceEpoch(modifiedSeconds), QFileDevice::FileModificationTime);
+    const bool flushed = handle_->file.flush();
+    const QString name = handle_->file.fileName();
+    handle_->file.close();
+    if (!flushed) {
+        if (error)
+            *error = handle_->file.errorString();
+        return false;
+    }
+    identity_ = identityOfPath(name);
+    if (identity)
+        *identity = identity_;
+    return true;
+}
+
+bool FolderHandle::open(const QString& folder, QString* error)
+{
+    close();
+    QString root = QDir::fromNativeSeparators(folder);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    const QFileInfo info(root.chopped(1));
+    if (info.isSymLink() || info.isJunction() || !info.isDir()) {
+        if (error)
+            *error = QStringLiteral("it is a link or not a folder");
+        return false;
+    }
+    handle_ = std::make_unique<Handle>();
+    handle_->root = root;
+    path_ = folder;
+    return true;
+}
+
+bool FolderHandle::isOpen() const
+{
+    return handle_ != nullptr;
+}
+
+FolderHandle::Kind FolderHandle::kind(const QString& relative) const
+{
+    const std::optional<QStringList> parts = componentsOf(relative);
+    if (!isOpen() || !parts || passesThroughLink(handle_->root, *parts))
+        return Kind::Unreachable;
+    const QFileInfo info(handle_->root + relative);
+    if (info.isSymLink() || info.isJunction())
+        return Kind::Link;
+    if (!info.exists())
+        return Kind::Missing;
+    return info.isDir() ? Kind::Folder : info.isFile() ? Kind::File : Kind::Other;
+}
+
+FileIdentity FolderHandle::identity(const QString& relative) const
+{
+    if (kind(relative) == Kind::Unreachable)
+        return {};
+    return identityOfPath(handle_->root + relative);
+}
+
+FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
+                                             const AfterFolder& after, QString* error) const
+{
+    const std::optional<QStringList> parts = componentsOf(relative);
+    if (!isOpen() || !parts)
+        return Made::Blocked;
+    Made made = Made::Existed;
+    QString done;
+    for (const QString& part : *parts) {
+        done = done.isEmpty() ? part : done + QLatin1Char('/') + part;
+        const QFileInfo info(handle_->root + done);
+        if (info.isSymLink() || info.isJunction() || (info.exists() && !info.isDir()))
+            return Made::Blocked;
+        if (info.exists())
+            continue;
+        if (!before(done))
+            return Made::Failed;
+        if (!QDir().mkdir(handle_->root + done)) {
+            if (error)
+                *error = QStringLiteral("the folder could not be created");
+            return Made::Failed;
+        }
+        if (!after(done, identityOfPath(handle_->root + done)))
+            return Made::Failed;
+        made = Made::Created;
+    }
+    return made;
+}
+
+FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int permissions, bool* exists,
+                                               QString* error) const
+{
+    Q_UNUSED(permissions);
+    NewFile file;
+    *exists = false;
+    const Kind found = kind(relative);
+    if (found != Kind::Missing) {
+        *exists = found != Kind::Unreachable;
+        if (error)
+            *error = QStringLiteral("the name is taken");
+        return file;
+    }
+    file.handle_ = std::make_unique<NewFile::Handle>();
+    file.handle_->file.setFileName(handle_->root + relative);
+    if (!file.handle_->file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *exists = file.handle_->file.exists();
+        if (error)
+            *error = file.handle_->file.errorString();
+        file.handle_.reset();
+        return file;
+    }
+    file.identity_ = identityOfPath(handle_->root + relative);
+    file.identity_.size = -1;
+    return file;
+}
+
+bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
+{
+    const Kind found = kind(relative);
+    if (found == Kind::Missing || found == Kind::Unreachable || found == Kind::Folder)
+        return false;
+    const FileIdentity now = identityOfPath(handle_->root + relative);
+    const bool ours = written.isSet() ? now.unchangedSince(written) : found == Kind::File && now.size == 0;
+    std::error_code failure;
+    return ours && std::filesystem::remove(nativePath(handle_->root + relative), failure);
+}
+
+bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
+{
+    Q_UNUSED(made);
+    return kind(relative) == Kind::Folder && QDir().rmdir(handle_->root + relative);
+}
+
+#endif
+
+FolderHandle::FolderHandle() = default;
+FolderHandle::~FolderHandle() = default;
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept = default;
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept = default;
+
+void FolderHandle::close()
+{
+    handle_.reset();
+    path_.clear();
+}
+
+FolderHandle::NewFile::~NewFile() = default;
+FolderHandle::NewFile::NewFile(NewFile&& other) noexcept = default;
+FolderHandle::NewFile& FolderHandle::NewFile::operator=(NewFile&& other) noexcept = default;
+
+} // namespace Modulo2

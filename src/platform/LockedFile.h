@@ -1,0 +1,55 @@
+#pragma once
+// A file of the program's own held with an exclusive lock for as long as
+// this object keeps it open, so that a second process (a second instance on
+// the same program folder) can tell that it is in use. The lock is taken
+// without waiting; it ends with the process however the process ends, and
+// the emulator started meanwhile does not inherit it.
+//
+// Whoever holds the lock owns the name: it may rewrite the file or remove it.
+// A holder that opens a name which was removed and created anew meanwhile
+// notices it and takes the new file.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace Modulo2 {
+
+class LockedFile
+{
+public:
+    enum class Outcome { Locked, Missing, HeldByAnother, NotRegular, Failed };
+
+    LockedFile();
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    // Opens `path` (creating it when `create`) without following a link and
+    // without waiting on a pipe, and locks it. With `create`, a name that is
+    // a second name of another file is removed and a new file made, since
+    // the holder may rewrite what it opened.
+    Outcome open(const QString& path, bool create);
+    bool isOpen() const;
+    QString path() const { return path_; }
+    QString errorString() const { return error_; }
+
+    // At most `limit` bytes from the file's start.
+    QByteArray readAll(qint64 limit);
+    // Empties the file and appends from its start again.
+    bool truncate();
+    // Appends the bytes and hands them to the operating system at once.
+    bool append(const QByteArray& bytes);
+    // Removes the name while the lock is still held, then closes.
+    void removeAndClose();
+    void close();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    QString path_;
+    QString error_;
+};
+
+} // namespace Modulo2

@@ -1,0 +1,177 @@
+#include "platform/PrivateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Modulo2 {
+
+#ifndef Q_OS_WIN
+
+namespace {
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* written, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::lstat(name.constData(), &status) == 0) {
+            if (S_ISDIR(status.st_mode))
+                return fail(error, QStringLiteral("a folder of that name is in the way"));
+            if (::unlink(name.constData()) != 0 && errno != ENOENT)
+                return fail(error, qt_error_string(errno));
+        }
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue; // planted again meanwhile: remove it once more
+            return fail(error, qt_error_string(errno));
+        }
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                const int cause = count < 0 ? errno : ENOSPC;
+                ::close(fd);
+                ::unlink(name.constData());
+                return fail(error, qt_error_string(cause));
+            }
+            done += count;
+        }
+        const bool known = ::fstat(fd, &status) == 0;
+        if (::close(fd) != 0 || !known) {
+            const int cause = errno;
+            ::unlink(name.constData());
+            return fail(error, qt_error_string(cause));
+        }
+        if (written)
+            *written = FileIdentity::fromStat(status);
+        return true;
+    }
+    return fail(error, QStringLiteral("another program keeps creating it"));
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, FileIdentity* identity)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(std::min<qint64>(limit, status.st_size)), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += count;
+    }
+    ::close(fd);
+    bytes.truncate(done);
+    if (identity)
+        *identity = FileIdentity::fromStat(status);
+    return bytes;
+}
+
+bool removeOwnFile(const QString& path, const FileIdentity& written)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
+        return false;
+    const bool ours = written.isSet() ? FileIdentity::fromStat(status).sameFile(written)
+                                      : S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+    return ours && ::unlink(name.constData()) == 0;
+}
+
+#else // Q_OS_WIN
+
+namespace {
+
+bool isPlainFile(const QFileInfo& info)
+{
+    return info.isFile() && !info.isSymLink() && !info.isJunction();
+}
+
+} // namespace
+
+bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* written, QString* error)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        if (error)
+            *error = QStringLiteral("a folder of that name is in the way");
+        return false;
+    }
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(path)) {
+        if (error)
+            *error = QStringLiteral("the old file could not be removed");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    file.close();
+    if (written) {
+        *written = FileIdentity{};
+        written->inode = 1;
+        written->size = bytes.size();
+    }
+    return true;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, FileIdentity* identity)
+{
+    const QFileInfo info(path);
+    if (!isPlainFile(info))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (identity) {
+        *identity = FileIdentity{};
+        identity->inode = 1;
+        identity->size = info.size();
+    }
+    return file.read(limit);
+}
+
+bool removeOwnFile(const QString& path, const FileIdentity& written)
+{
+    Q_UNUSED(written);
+    const QFileInfo info(path);
+    return (isPlainFile(info) || info.isSymLink()) && QFile::remove(path);
+}
+
+#endif
+
+} // namespace Modulo2

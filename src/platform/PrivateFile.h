@@ -1,0 +1,31 @@
+#pragma once
+// Small files of the program's own, kept in folders that others can write to
+// (the listing file in the emulator folder): written only as a new regular
+// file, never through a link or into a device, and read only when they are
+// regular files, never waiting on a pipe and never past a limit.
+
+#include "platform/FileIdentity.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace Modulo2 {
+
+// Removes whatever stands at `path` (a link or a second name of a file is
+// removed itself, its target untouched), then creates a new file there,
+// exclusively and without following links, and writes `bytes`. A folder or
+// anything that cannot be removed makes it fail. `written` gets the new
+// file's identity.
+bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* written, QString* error);
+
+// The first `limit` bytes of the regular file at `path`; nothing when it is
+// missing, a link, a pipe, a device or a folder. `identity` gets what was read.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, FileIdentity* identity = nullptr);
+
+// Removes the name `path` when it still names the file `written` describes
+// (or, with no identity known, whatever regular file or link stands there).
+bool removeOwnFile(const QString& path, const FileIdentity& written);
+
+} // namespace Modulo2
