@@ -176,7 +176,8 @@ void BM_SaveOneGameIn1000(benchmark::State& state)
     writeFile(settings, settingsWithGames(1000));
     int i = 0;
     for (auto _ : state) {
-        const QString v = QString::number(i % 2);
+        // Each pass over the games writes the other value: every save changes the file.
+        const QString v = QString::number((i / 1000 + i) % 2);
         Modulo1::SaveOptionsGame(gameName(i++ % 1000), {v, v, v, v, v, v, v, v}, settings);
     }
 }

@@ -9,6 +9,7 @@
 #include "FuzzScratch.h"
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
+#include "settings/IniText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,7 +44,8 @@ QString textFrom(const std::string& bytes)
     return text;
 }
 
-bool isBlankChar(QChar c) { return c == ' ' || c == '\t'; }
+// The engine's blanks: space, tab, vertical tab, form feed, Ctrl-Z.
+bool isBlankChar(QChar c) { return IniText::isBlank(c.unicode()); }
 
 bool hasOuterBlanks(const QString& text)
 {
@@ -77,23 +79,25 @@ struct Probe
     QString expected;
 };
 
-QString fold(const QString& name) { return name.toCaseFolded(); }
+// Names are the same when they are once cut at a zero, trimmed and folded.
+QString fold(const QString& name) { return IniText::nameKey(name); }
 
 bool sameName(const QString& a, const QString& b) { return fold(a) == fold(b); }
 
-// Section and key names that appear in the file's text, as probes.
-void collectProbes(const QByteArray& bytes, QStringList& sections, QStringList& keys)
+// Section and key names that appear in the file's text, as probes, read in
+// the file's encoding.
+void collectProbes(const QByteArray& bytes, IniText::Encoding encoding, QStringList& sections, QStringList& keys)
 {
     const QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray line : lines) {
         line = line.trimmed();
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');
-            const QString name = QString::fromLocal8Bit(line.mid(1, close < 0 ? -1 : close - 1)).trimmed();
+            const QString name = IniText::decode(line.mid(1, close < 0 ? -1 : close - 1), encoding).trimmed();
             if (!name.isEmpty() && sections.size() < 6 && !sections.contains(name))
                 sections << name;
         } else if (const qsizetype eq = line.indexOf('='); eq > 0) {
-            const QString name = QString::fromLocal8Bit(line.left(eq)).trimmed();
+            const QString name = IniText::decode(line.left(eq), encoding).trimmed();
             if (!name.isEmpty() && keys.size() < 6 && !keys.contains(name))
                 keys << name;
         }
@@ -180,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(doc.serializedSize() == bytes.size(), "serializedSize() disagrees with serialized()");
 
     QStringList sections, keys;
-    collectProbes(bytes, sections, keys);
+    collectProbes(bytes, doc.encoding(), sections, keys);
     std::vector<Probe> probes;
     for (const QString& section : sections)
         for (const QString& key : keys) {
@@ -206,10 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < count; ++i) {
             QString key = pickName(fdp, keys);
             QString value = textFrom(fdp.ConsumeRandomLengthString(300));
-            if (IniDocument::isStorableKeyName(key) && !hasOuterBlanks(key) && IniDocument::isStorableValue(value))
+            // Text the file's code page cannot hold is skipped (and reported) by the engine.
+            if (IniDocument::isStorableKeyName(key) && !hasOuterBlanks(key) && IniDocument::isStorableValue(value)
+                && doc.canHold(key) && doc.canHold(value))
                 edit.entries.emplace_back(std::move(key), std::move(value));
         }
-        if (!IniDocument::isStorableSectionName(edit.section) || hasOuterBlanks(edit.section)
+        if (!IniDocument::isStorableSectionName(edit.section) || hasOuterBlanks(edit.section) || !doc.canHold(edit.section)
             || (!edit.wholeSection && edit.entries.empty()))
             continue;
         if (edit.wholeSection)
@@ -224,13 +230,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return [&d](const QString& s, const QString& k) { return d.value(s, k); };
     };
     checkAll(probes, "edited document:", readDoc(doc));
+    doc.prepareForWriting(); // as a save does
+    checkAll(probes, "edited document prepared for writing:", readDoc(doc));
     const QByteArray written = doc.serialized();
     require(doc.serializedSize() == written.size(), "serializedSize() disagrees after edits");
     const IniDocument reread(written);
     checkAll(probes, "written document read again:", readDoc(reread));
     require(reread.serialized() == written, "a written document does not serialize to itself");
-    doc.adoptSerialized(written);
-    checkAll(probes, "document after adoptSerialized:", readDoc(doc));
+    doc.settle();
+    checkAll(probes, "document after settle:", readDoc(doc));
+    require(doc.serialized() == written, "a settled document does not serialize to the same bytes");
 
     if (!throughFile)
         return 0;
@@ -259,7 +268,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             batch.writeKey(edit.section, edit.entries.front().first, edit.entries.front().second);
     }
-    require(batch.commit(), "a batch on a writable file failed");
+    const IniWriteResult committed = batch.commit();
+    // A text the file's code page cannot hold is skipped and reported; the
+    // fuzz texts are all Latin-1, which Windows-1252 holds.
+    require(committed.ok(), "a batch on a writable file failed", committed.message());
     checkAll(probes, "ReadIni after a batch:", [&](const QString& s, const QString& k) { return Modulo1::ReadIni(s, k, file); });
     return 0;
 }

@@ -194,6 +194,15 @@ int main(int argc, char** argv)
         {"odd.ini", iniSeed("; comment\r\n  [ path ]  \r\n rage = \"/q/\" \r\nnot a key\r\n[PATH]\r\nRage=second\r\n"
                             "[x]\nk=v\rk2=v2\n=novalue\nk3\n[unterminated\nk4=" + QByteArray(300, 'v'))},
         {"caf.ini", iniSeed("[CAF\xc3\x89]\r\nK=\xc3\xa9\r\n\xef\xbb\xbf[bom]\r\nk=1")},
+        // Written on Windows: its 8-bit code page, two names that differ only there.
+        {"ansi.ini", iniSeed("[Path]\r\nRage=C:\\Jeux\\\xc9mulateur\\\r\n[\xc9T\xc9]\r\nk=\x80\x9f\r\n"
+                             "[\xc8T\xc8]\r\nk=\xe9\r\n", "\x01\xc9t\xc9\x01k\x01\xc0 ")},
+        {"utf16.ini", iniSeed(QByteArray("\xff\xfe[\0P\0a\0t\0h\0]\0\r\0\n\0R\0a\0g\0e\0=\0\xc9\0\r\0\n\0"
+                                         "k\0=\0\x3d\xd8\x00\xde\r\0\n\0\x00\xd8",
+                                         48))},
+        // Blanks beyond space and tab, a key without "=", zero characters.
+        {"blanks.ini", iniSeed(QByteArray("[\vGame\f]\r\n\x1ak\x1a=\f1\v\r\nSync\r\nna\0me=v\r\nv=\"q\"\0rest\r\n\x1a",
+                                          47))},
     };
     for (const auto& [name, bytes] : inis)
         writeBytes(out + "ini/" + name, bytes);

@@ -295,7 +295,10 @@ void Form_Main::Command1_Click()
     } else {
         section = folderGameName();
     }
-    Modulo1::SaveOptionsGame(section, Modulo1::valuesInValueOrder(options_->values()), state_.settingsFile());
+    const IniWriteResult saved =
+        Modulo1::SaveOptionsGame(section, Modulo1::valuesInValueOrder(options_->values()), state_.settingsFile());
+    if (!saved)
+        Modulo2::showMessage(this, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
 }
 
 void Form_Main::Button_SaveAll_Click()
@@ -310,7 +313,9 @@ void Form_Main::SaveOptionsAllGames(const QStringList& values)
     games.reserve(count);
     for (int i = 0; i < count; ++i)
         games << listGame_->item(i)->text();
-    Modulo1::SaveOptionsAllGames(games, values, state_.FirstRun, state_.settingsFile());
+    const IniWriteResult saved = Modulo1::SaveOptionsAllGames(games, values, state_.FirstRun, state_.settingsFile());
+    if (!saved)
+        Modulo2::showMessage(this, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     if (state_.FirstRun && count > 0)
         options_->setValues(Modulo1::fromValueOrder(values));
 }

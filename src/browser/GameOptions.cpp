@@ -3,6 +3,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
 #include "settings/IniFile.h"
+#include "settings/IniText.h"
 
 #include <array>
 #include <charconv>
@@ -103,22 +104,23 @@ OptionValues readGameOptions(const QString& game, const QString& settingsFile)
 
 bool sharesTheFolderSection(const QString& section)
 {
-    return section.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0;
+    static const QString folderSection = IniText::nameKey(u"Path");
+    return IniText::nameKey(section) == folderSection;
 }
 
-void SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile)
+IniWriteResult SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile)
 {
     IniBatch batch(settingsFile);
     for (int position : kSaveOneOrder)
         batch.writeKey(section, QLatin1String(kValueOrderKeys[position]), values.value(position, QStringLiteral("0")));
-    batch.commit();
+    return batch.commit();
 }
 
-void SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
-                         const QString& settingsFile)
+IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
+                                   const QString& settingsFile)
 {
     if (games.isEmpty())
-        return;
+        return IniWriteResult::unchanged();
 
     std::vector<std::pair<QString, QString>> entries;
     entries.reserve(kValueOrderKeys.size());
@@ -137,7 +139,7 @@ void SaveOptionsAllGames(const QStringList& games, const QStringList& values, bo
                 batch.writeKey(game, key, value);
         }
     }
-    batch.commit();
+    return batch.commit();
 }
 
 QString findScreenshot(const QString& screenshotFolder, const QString& game)

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and saving a game's options in the settings file.
 
+#include "settings/IniWriteResult.h"
 #include "settings/OptionValues.h"
 
 #include <QString>
@@ -26,19 +27,20 @@ OptionValues fromValueOrder(const QStringList& values);
 // The game's saved options (0 for every missing key).
 OptionValues readGameOptions(const QString& game, const QString& settingsFile);
 
-// True for a game section that is the folder section "Path" (any letter case).
+// True for a game section that is the folder section "Path": the same name
+// once the settings engine has trimmed and case-folded it ("path", " PATH\t").
 bool sharesTheFolderSection(const QString& section);
 
 // Saves eight value texts (value order) into one section with one rewrite of
 // the file, key by key in the order VideoMode, Sync, ScanLines, Frame,
 // Joystick, NoSound, Rotate, FM; other keys of the section stay.
-void SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile);
+IniWriteResult SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile);
 
 // Saves eight value texts (value order) for every game of the list, with one
 // rewrite of the file: whole sections when `firstRun`, else key by key.
 // The section "Path" (a game named Path) is always merged key by key, so the
 // three folder keys stay.
-void SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
+IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
                          const QString& settingsFile);
 
 // The game's screenshot: the first of game + ".bmp", ".gif", ".jpg" in the

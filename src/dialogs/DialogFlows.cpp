@@ -17,11 +17,12 @@ bool ChangeDirectories(State& state, QWidget* parent)
         FormSetup setup(state, parent);
         setup.exec();
     }
-    // Written whatever the outcome: after CANCEL these are the unchanged folders.
-    const QString section = QStringLiteral("Path");
-    WriteIni(section, QStringLiteral("Rage"), state.PathEmu, state.settingsFile());
-    WriteIni(section, QStringLiteral("Roms"), state.PathZipRom, state.settingsFile());
-    WriteIni(section, QStringLiteral("Bmp"), state.PathScreenShot, state.settingsFile());
+    // Written whatever the outcome: after CANCEL these are the unchanged
+    // folders, and the file keeps its bytes.
+    const IniWriteResult saved =
+        WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
+    if (!saved)
+        Modulo2::showMessage(parent, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     return state.PathZipRom != OldPathZipRom;
 }
 

@@ -7,24 +7,24 @@
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
-IniCache& IniCache::instance()
+namespace {
+
+IniCache::Result unusable(IniCache::Problem problem, int error = 0)
 {
-    static IniCache cache;
-    return cache;
+    return {IniCache::State::Unusable, nullptr, problem, error};
 }
 
-IniCache::State IniCache::inspect(const QString& path, Signature& signature)
-{
 #if defined(Q_OS_UNIX)
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? State::Missing : State::Unusable;
+IniCache::Result signatureOf(const struct stat& info, qint64 maxSize, auto& signature)
+{
     // Only a regular file is opened: a pipe or device could block or never end.
     if (!S_ISREG(info.st_mode))
-        return State::Unusable;
+        return unusable(IniCache::Problem::NotRegular);
 #if defined(Q_OS_DARWIN)
     const auto& modified = info.st_mtimespec;
     const auto& changed = info.st_ctimespec;
@@ -37,18 +37,93 @@ IniCache::State IniCache::inspect(const QString& path, Signature& signature)
     signature.changedNs = qint64(changed.tv_sec) * 1000000000 + changed.tv_nsec;
     signature.inode = quint64(info.st_ino);
     signature.device = quint64(info.st_dev);
+    if (signature.size > maxSize)
+        return unusable(IniCache::Problem::TooLarge);
+    return {IniCache::State::Loaded, nullptr};
+}
+#endif
+
+} // namespace
+
+IniCache& IniCache::instance()
+{
+    static IniCache cache;
+    return cache;
+}
+
+IniCache::Result IniCache::inspect(const QString& path, Signature& signature)
+{
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {State::Missing, nullptr};
+        return unusable(Problem::Unreadable, errno);
+    }
+    return signatureOf(info, kMaxFileSize, signature);
 #else
     const QFileInfo info(path);
     if (!info.exists())
-        return State::Missing;
+        return {State::Missing, nullptr};
     if (!info.isFile())
-        return State::Unusable;
+        return unusable(Problem::NotRegular);
     signature.size = info.size();
     signature.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
     signature.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
     signature.inode = quint64(info.birthTime().toMSecsSinceEpoch());
+    if (signature.size > kMaxFileSize)
+        return unusable(Problem::TooLarge);
+    return {State::Loaded, nullptr};
 #endif
-    return signature.size > kMaxFileSize ? State::Unusable : State::Loaded;
+}
+
+IniCache::Result IniCache::load(const QString& path, Signature& signature)
+{
+    QByteArray bytes;
+#if defined(Q_OS_UNIX)
+    // Opened without blocking, then checked again: whatever was put at the
+    // path since the check above, a pipe or device is never read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? Result{State::Missing, nullptr} : unusable(Problem::Unreadable, errno);
+    struct stat info {};
+    Result checked = ::fstat(fd, &info) == 0 ? signatureOf(info, kMaxFileSize, signature)
+                                             : unusable(Problem::Unreadable, errno);
+    if (checked.state == State::Loaded) {
+        // Sized by the file rather than by the cap; one byte more shows growth.
+        bytes.resize(qsizetype(signature.size) + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                checked = unusable(Problem::Unreadable, errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    if (checked.state != State::Loaded)
+        return checked;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unusable(Problem::Unreadable);
+    bytes = file.read(qMin<qint64>(kMaxFileSize, file.size()) + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unusable(Problem::Unreadable);
+#endif
+    if (bytes.size() > kMaxFileSize)
+        return unusable(Problem::TooLarge);
+    auto document = std::make_shared<IniDocument>(std::move(bytes));
+    if (!document->isUsable())
+        return unusable(Problem::TooLarge);
+    return {State::Loaded, std::move(document)};
 }
 
 IniCache::Entry* IniCache::find(const QString& path)
@@ -76,39 +151,31 @@ void IniCache::store(const QString& path, const Signature& signature, std::share
 IniCache::Result IniCache::acquire(const QString& path)
 {
     Signature signature;
-    const State state = inspect(path, signature);
-    if (state != State::Loaded) {
+    const Result inspected = inspect(path, signature);
+    if (inspected.state != State::Loaded) {
         forget(path);
-        return {state, nullptr};
+        return inspected;
     }
     if (Entry* entry = find(path); entry && entry->signature == signature) {
         entry->lastUse = ++clock_;
         return {State::Loaded, entry->document};
     }
 
-    // The signature is taken before reading: a change made while we read
-    // then shows as a changed signature at the next use.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The signature of the opened file is the one kept: a change made while
+    // we read then shows as a changed signature at the next use.
+    Result loaded = load(path, signature);
+    if (loaded.state != State::Loaded) {
         forget(path);
-        return {State::Unusable, nullptr};
+        return loaded;
     }
-    // Sized by the file rather than by the cap: reading up to the cap would
-    // reserve its whole size on every reload. One byte more shows growth.
-    QByteArray bytes = file.read(qMin<qint64>(kMaxFileSize, file.size()) + 1);
-    if (bytes.size() > kMaxFileSize || file.error() != QFileDevice::NoError) {
-        forget(path);
-        return {State::Unusable, nullptr};
-    }
-    auto document = std::make_shared<IniDocument>(std::move(bytes));
-    store(path, signature, document);
-    return {State::Loaded, document};
+    store(path, signature, loaded.document);
+    return loaded;
 }
 
 void IniCache::update(const QString& path, std::shared_ptr<IniDocument> document)
 {
     Signature signature;
-    if (inspect(path, signature) == State::Loaded)
+    if (inspect(path, signature).state == State::Loaded)
         store(path, signature, std::move(document));
     else
         forget(path);

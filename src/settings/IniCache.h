@@ -23,10 +23,14 @@ public:
         Unusable, // a folder or device, too large, or unreadable
         Loaded,
     };
+    // Why a file is unusable.
+    enum class Problem { None, NotRegular, TooLarge, Unreadable };
     struct Result
     {
         State state = State::Missing;
         std::shared_ptr<IniDocument> document;
+        Problem problem = Problem::None;
+        int error = 0; // the system's error number for Unreadable
     };
 
     static IniCache& instance();
@@ -57,7 +61,8 @@ private:
         std::shared_ptr<IniDocument> document;
         quint64 lastUse = 0;
     };
-    static State inspect(const QString& path, Signature& signature);
+    static Result inspect(const QString& path, Signature& signature);
+    static Result load(const QString& path, Signature& signature);
     Entry* find(const QString& path);
     void store(const QString& path, const Signature& signature, std::shared_ptr<IniDocument> document);
 

@@ -1,59 +1,106 @@
 #include "settings/IniDocument.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include <algorithm>
+#include <array>
+
+using IniText::Encoding;
 
 namespace {
 
-bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
-bool isBlankChar(QChar c) { return c == u' ' || c == u'\t'; }
+#if defined(Q_OS_WIN)
+constexpr Encoding kNewFileEncoding = Encoding::EightBit;
+#else
+constexpr Encoding kNewFileEncoding = Encoding::Utf8;
+#endif
 
-// Only spaces and tabs count as blanks around names and values.
-QString trimBlanks(const QString& text)
+// The index may take as much memory as the file itself, and this much for
+// any small file.
+constexpr qsizetype kMinIndexBudget = 256 * 1024;
+constexpr quint32 kMaxSections = (1U << 24) - 1;
+// Edited sections are folded into a new block past either of these.
+constexpr size_t kMaxEditedSections = 64;
+constexpr qsizetype kMaxEditedBytes = 64 * 1024;
+
+enum ByteKind : quint8 { kPlain, kLineEnd, kHigh };
+constexpr std::array<quint8, 256> makeKinds()
+{
+    std::array<quint8, 256> kinds{};
+    for (int c = 0x80; c < 0x100; ++c)
+        kinds[size_t(c)] = kHigh;
+    kinds['\r'] = kLineEnd;
+    kinds['\n'] = kLineEnd;
+    return kinds;
+}
+constexpr std::array<quint8, 256> kKinds = makeKinds();
+
+struct TextLine
 {
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankChar(text[begin]))
-        ++begin;
-    while (end > begin && isBlankChar(text[end - 1]))
-        --end;
-    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
-}
+    qsizetype end = 0;  // end of the content, before the line end
+    qsizetype next = 0; // start of the next line
+};
 
-QByteArrayView trimBlanks(QByteArrayView bytes)
+TextLine lineAt(QByteArrayView text, qsizetype pos)
 {
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && isBlankByte(bytes[begin]))
-        ++begin;
-    while (end > begin && isBlankByte(bytes[end - 1]))
-        --end;
-    return bytes.sliced(begin, end - begin);
+    TextLine line{pos, pos, pos};
+    const qsizetype size = text.size();
+    while (line.end < size && text[line.end] != '\r' && text[line.end] != '\n')
+        ++line.end;
+    line.next = line.end;
+    if (line.next < size)
+        line.next += (text[line.next] == '\r' && line.next + 1 < size && text[line.next + 1] == '\n') ? 2 : 1;
+    return line;
 }
 
-// The file's text is in the system's 8-bit code page. A byte order mark is
-// an ordinary character here; the one at the start of a file is skipped
-// when the first line is classified.
-QString decode(QByteArrayView bytes)
+QByteArrayView contentOf(QByteArrayView text, const TextLine& line)
 {
-    // Plain ASCII reads the same in every 8-bit code page we meet; it skips the
-    // converter, which dominates the parse of a large file otherwise.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringConverter::System,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder(bytes);
+    return text.sliced(line.begin, line.end - line.begin);
 }
 
-QByteArray encode(const QString& text)
+bool isBlankLine(QByteArrayView content) { return IniText::trimBlanks(content).isEmpty(); }
+
+bool endsWithLineEnd(QByteArrayView text) { return text.endsWith('\n') || text.endsWith('\r'); }
+
+// The name of a section line, cut and trimmed; nothing for other lines.
+std::optional<QByteArrayView> headerName(QByteArrayView content)
 {
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    return encoder(text);
+    const QByteArrayView trimmed = IniText::trimBlanks(content);
+    if (!trimmed.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = trimmed.lastIndexOf(']');
+    if (close <= 0)
+        return std::nullopt;
+    return IniText::trimBlanks(IniText::cutAtZero(trimmed.sliced(1, close - 1)));
 }
 
-QString foldedName(const QString& name) { return trimBlanks(name).toCaseFolded(); }
+// A key line inside a section: a name (cut at a zero character, trimmed),
+// then "=" and the value, or no "=" and an empty value. Blank lines, ";"
+// comments, lines starting with '[' and lines with an empty name are no keys.
+struct KeyLine
+{
+    QByteArrayView name;
+    QByteArrayView rawValue; // after the "=", before trimming
+};
+
+std::optional<KeyLine> keyLine(QByteArrayView content)
+{
+    const QByteArrayView trimmed = IniText::trimBlanks(content);
+    if (trimmed.isEmpty() || trimmed.front() == ';' || trimmed.front() == '[')
+        return std::nullopt;
+    const qsizetype equals = trimmed.indexOf('=');
+    const QByteArrayView spelt = equals < 0 ? trimmed : trimmed.first(equals);
+    const QByteArrayView name = IniText::trimBlanks(IniText::cutAtZero(spelt));
+    if (name.isEmpty())
+        return std::nullopt;
+    return KeyLine{name, equals < 0 ? QByteArrayView() : trimmed.sliced(equals + 1)};
+}
+
+bool sameNames(QByteArrayView a, QByteArrayView b, Encoding encoding)
+{
+    if (a == b)
+        return true;
+    return IniText::nameKeyOfBytes(a, encoding) == IniText::nameKeyOfBytes(b, encoding);
+}
 
 // The first `limit` characters, counting a surrogate pair as one character.
 QString cutToCharacters(const QString& text, qsizetype limit)
@@ -69,319 +116,515 @@ bool hasLineBreakOrZero(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
 }
 
-constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
+// Appends a line (with its end) to a section's text, giving the text before
+// it a line end first if it had none.
+void appendLine(QByteArray& text, QByteArrayView line)
+{
+    if (!text.isEmpty() && !endsWithLineEnd(text))
+        text.append("\r\n", 2);
+    text.append(line);
+}
+
+quint32 tagOf(quint32 hash) { return (hash >> 24) | 1U; }
 
 } // namespace
 
-IniDocument::IniDocument(QByteArray bytes) : store_(std::move(bytes)) { parse(); }
+IniDocument::IniDocument() : encoding_(kNewFileEncoding) { headers_.assign(1, 0); }
 
-void IniDocument::parse()
+IniDocument::IniDocument(QByteArray bytes) : encoding_(Encoding::Utf8)
 {
-    sections_.clear();
-    sectionIndex_.clear();
-    nameIds_.clear();
-    rawNameIds_.clear();
-    sections_.emplace_back(); // the lines before the first section
+    if (QByteArrayView(bytes).startsWith(IniText::kUtf16LeBom)) {
+        const QByteArrayView units = QByteArrayView(bytes).sliced(IniText::kUtf16LeBom.size());
+        if (units.size() % 2 != 0)
+            oddByte_ = units.back();
+        store_ = IniText::utf16LeToHeld(units.first(units.size() / 2 * 2));
+        parse(Encoding::Utf16Le);
+        return;
+    }
+    store_ = std::move(bytes);
+    parse(std::nullopt);
+}
 
-    const char* data = store_.constData();
+void IniDocument::parse(std::optional<Encoding> known)
+{
+    headers_.assign(1, 0);
+    slots_.clear();
+    edits_.clear();
+    editSlots_.clear();
+    usable_ = true;
+
+    const uchar* data = reinterpret_cast<const uchar*>(store_.constData());
     const qsizetype size = store_.size();
+    const bool bom = QByteArrayView(store_).startsWith(IniText::kUtf8Bom);
+    const qsizetype budget = std::max(size, kMinIndexBudget);
+    // The UTF-8 check rides along the search for line ends: one pass over the
+    // bytes, and plain ASCII never reaches the checker.
+    IniText::Utf8Check check;
+    bool checking = !bom && (!known || *known == Encoding::EightBit);
+    firstNonUtf8_ = -1;
+
     qsizetype pos = 0;
     while (pos < size) {
-        const char* found = std::find_if(data + pos, data + size, [](char c) { return c == '\r' || c == '\n'; });
-        const qsizetype end = found - data;
-        qint8 endLength = 0;
-        if (end < size)
-            endLength = (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
-        Line line{pos, end - pos, endLength, -1};
-
-        QByteArrayView content(data + pos, end - pos);
-        if (pos == 0 && content.startsWith(kUtf8Bom))
-            content = content.sliced(kUtf8Bom.size());
-        const QByteArrayView trimmed = trimBlanks(content);
-        pos = end + endLength;
-
-        if (trimmed.startsWith('[')) {
-            const qsizetype close = trimmed.lastIndexOf(']');
-            if (close > 0) {
-                const QString name = foldedName(decode(trimmed.sliced(1, close - 1)));
-                Section section;
-                section.hasHeader = true;
-                section.header = line;
-                section.body.reserve(10); // a game section: eight keys and a blank line
-                sections_.push_back(std::move(section));
-                if (!sectionIndex_.contains(name))
-                    sectionIndex_.insert(name, int(sections_.size() - 1));
-                continue;
-            }
-            // A '[' line without ']' is neither a section nor a key.
-        } else if (!trimmed.startsWith(';') && sections_.size() > 1) {
-            const qsizetype equals = trimmed.indexOf('=');
-            if (equals > 0) {
-                const QByteArrayView name = trimBlanks(trimmed.first(equals));
-                if (!name.isEmpty())
-                    line.nameId = internRawName(name);
+        const qsizetype begin = pos;
+        qsizetype end = pos;
+        if (checking) {
+            while (end < size) {
+                const quint8 kind = kKinds[data[end]];
+                if (kind == kPlain) {
+                    ++end;
+                    continue;
+                }
+                if (kind == kLineEnd)
+                    break;
+                check.feed(data[end++]);
+                while (check.inSequence() && end < size) {
+                    const uchar c = data[end];
+                    check.feed(c);
+                    if (c < 0x80)
+                        break;
+                    ++end;
+                }
+                if (!check.valid()) {
+                    firstNonUtf8_ = end - 1;
+                    checking = false;
+                    break;
+                }
             }
         }
-        sections_.back().body.push_back(line);
+        while (end < size && kKinds[data[end]] != kLineEnd)
+            ++end;
+        pos = end;
+        if (pos < size)
+            pos += (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n') ? 2 : 1;
+
+        qsizetype first = begin;
+        if (begin == 0 && bom)
+            first = IniText::kUtf8Bom.size();
+        while (first < end && IniText::isBlank(data[first]))
+            ++first;
+        if (first == end || data[first] != '[')
+            continue;
+        qsizetype close = end;
+        while (close > first + 1 && data[close - 1] != ']')
+            --close;
+        if (close <= first + 1)
+            continue;
+        headers_.push_back(quint32(begin));
+        if (qsizetype(headers_.size()) * qsizetype(sizeof(quint32)) > budget || headers_.size() > kMaxSections) {
+            usable_ = false;
+            break;
+        }
+    }
+    if (checking && !check.validAtEnd())
+        firstNonUtf8_ = size - 1; // a sequence cut by the end of the file
+    if (known)
+        encoding_ = *known;
+    else
+        encoding_ = (bom || (checking && check.validAtEnd())) ? Encoding::Utf8 : Encoding::EightBit;
+
+    if (usable_) {
+        if (headers_.capacity() > headers_.size() + headers_.size() / 4 + 16)
+            headers_.shrink_to_fit();
+        buildIndex();
+        usable_ = qsizetype((headers_.capacity() + slots_.capacity()) * sizeof(quint32)) <= budget;
+    }
+    if (!usable_) {
+        headers_.assign(1, 0);
+        headers_.shrink_to_fit();
+        slots_ = {};
     }
 }
 
-int IniDocument::internName(const QString& folded)
+void IniDocument::buildIndex()
 {
-    const auto found = nameIds_.constFind(folded);
-    if (found != nameIds_.constEnd())
-        return found.value();
-    const int id = int(nameIds_.size());
-    nameIds_.insert(folded, id);
-    return id;
+    size_t capacity = 16;
+    while (capacity < headers_.size() + headers_.size() / 4)
+        capacity *= 2;
+    slots_.assign(capacity, 0);
+    for (quint32 index = 1; index < headers_.size(); ++index)
+        insertIntoIndex(index);
 }
 
-int IniDocument::internRawName(QByteArrayView name)
+void IniDocument::growIndex()
 {
-    // Most key names repeat in every section: look the bytes up without
-    // copying them first, and decode and fold only a spelling not seen yet.
-    const QByteArray probe = QByteArray::fromRawData(name.data(), name.size());
-    const auto found = rawNameIds_.constFind(probe);
-    if (found != rawNameIds_.constEnd())
-        return found.value();
-    const int id = internName(decode(name).toCaseFolded());
-    rawNameIds_.insert(name.toByteArray(), id);
-    return id;
+    slots_.assign(slots_.size() * 2, 0);
+    for (quint32 index = 1; index < headers_.size(); ++index)
+        insertIntoIndex(index);
 }
 
-int IniDocument::nameIdOf(const QString& folded) const { return nameIds_.value(folded, -1); }
-
-int IniDocument::sectionIndexOf(const QString& section) const
+bool IniDocument::insertIntoIndex(quint32 index)
 {
-    const QString folded = foldedName(section);
-    return folded.isEmpty() ? -1 : sectionIndex_.value(folded, -1);
+    const std::optional<QByteArrayView> name = sectionName(index);
+    if (!name || name->isEmpty())
+        return false;
+    const quint32 hash = IniText::nameBytesHash(*name, encoding_);
+    const quint32 tag = tagOf(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const quint32 slot = slots_[at];
+        if (slot == 0) {
+            slots_[at] = (tag << 24) | index;
+            return true;
+        }
+        // Of sections with one name the first counts; later ones stay unindexed.
+        if ((slot >> 24) == tag && sameNames(*sectionName(slot & kMaxSections), *name, encoding_))
+            return false;
+    }
 }
 
-QByteArrayView IniDocument::bytesOf(const Line& line) const
+int IniDocument::findSection(const QString& section) const
 {
-    return QByteArrayView(store_.constData() + line.offset, line.length);
+    if (slots_.empty())
+        return -1;
+    const QString key = IniText::nameKey(section);
+    if (key.isEmpty())
+        return -1;
+    const quint32 hash = IniText::nameKeyHash(key);
+    const quint32 tag = tagOf(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const quint32 slot = slots_[at];
+        if (slot == 0)
+            return -1;
+        if ((slot >> 24) == tag) {
+            const quint32 index = slot & kMaxSections;
+            if (IniText::nameBytesHaveKey(*sectionName(index), encoding_, key))
+                return int(index);
+        }
+    }
 }
 
-bool IniDocument::isBlank(const Line& line) const { return trimBlanks(bytesOf(line)).isEmpty(); }
+qsizetype IniDocument::sectionEnd(quint32 index) const
+{
+    return index + 1 < headers_.size() ? qsizetype(headers_[index + 1]) : store_.size();
+}
+
+QByteArrayView IniDocument::sectionText(quint32 index) const
+{
+    if (index < editSlots_.size() && editSlots_[index] != 0)
+        return edits_[editSlots_[index] - 1].second;
+    const qsizetype begin = headers_[index];
+    return QByteArrayView(store_).sliced(begin, sectionEnd(index) - begin);
+}
+
+std::optional<QByteArrayView> IniDocument::sectionName(quint32 index) const
+{
+    QByteArrayView text = sectionText(index);
+    if (index == 1 && headers_[1] == 0 && text.startsWith(IniText::kUtf8Bom))
+        text = text.sliced(IniText::kUtf8Bom.size());
+    return headerName(contentOf(text, lineAt(text, 0)));
+}
+
+void IniDocument::setEdited(quint32 index, QByteArray text)
+{
+    if (editSlots_.size() < headers_.size())
+        editSlots_.resize(std::max(headers_.size(), editSlots_.size() * 2), 0);
+    if (editSlots_[index] == 0) {
+        edits_.emplace_back(index, QByteArray());
+        editSlots_[index] = quint32(edits_.size());
+    }
+    edits_[editSlots_[index] - 1].second = std::move(text);
+}
 
 QString IniDocument::value(const QString& section, const QString& key) const
 {
-    const int index = sectionIndexOf(section);
+    const int index = findSection(section);
     if (index < 0)
         return {};
-    const int id = nameIdOf(foldedName(key));
-    if (id < 0)
+    const QString wanted = IniText::nameKey(key);
+    if (wanted.isEmpty())
         return {};
-    for (const Line& line : sections_[size_t(index)].body) {
-        if (line.nameId != id)
+    const QByteArrayView text = sectionText(quint32(index));
+    for (qsizetype pos = lineAt(text, 0).next; pos < text.size();) {
+        const TextLine line = lineAt(text, pos);
+        pos = line.next;
+        const std::optional<KeyLine> found = keyLine(contentOf(text, line));
+        if (!found || !IniText::nameBytesHaveKey(found->name, encoding_, wanted))
             continue;
-        const QByteArrayView bytes = bytesOf(line);
-        QByteArrayView raw = trimBlanks(bytes.sliced(bytes.indexOf('=') + 1));
+        QByteArrayView raw = IniText::trimBlanks(IniText::cutAtZero(found->rawValue));
         if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
             raw = raw.sliced(1, raw.size() - 2);
-        QString text = decode(raw);
-        const qsizetype zero = text.indexOf(QChar(u'\0'));
-        if (zero >= 0)
-            text.truncate(zero);
-        return cutToCharacters(text, kMaxValueLength);
+        return cutToCharacters(IniText::decode(raw, encoding_), kMaxValueLength);
     }
     return {};
 }
 
-IniDocument::Line IniDocument::appendLine(const QByteArray& content, qint32 nameId)
-{
-    Line line{store_.size(), content.size(), 2, nameId};
-    store_.append(content);
-    store_.append("\r\n", 2);
-    return line;
-}
-
-void IniDocument::giveLineEnd(Line& line)
-{
-    if (line.endLength != 0)
-        return;
-    const QByteArray content = store_.mid(line.offset, line.length);
-    line = appendLine(content, line.nameId);
-}
-
-IniDocument::Line* IniDocument::lastLine()
-{
-    for (auto section = sections_.rbegin(); section != sections_.rend(); ++section) {
-        if (!section->body.empty())
-            return &section->body.back();
-        if (section->hasHeader)
-            return &section->header;
-    }
-    return nullptr;
-}
-
-qsizetype IniDocument::insertionPoint(const Section& section) const
-{
-    qsizetype at = qsizetype(section.body.size());
-    while (at > 0 && isBlank(section.body[size_t(at - 1)]))
-        --at;
-    return at;
-}
-
-IniDocument::Section& IniDocument::appendSection(const QString& name)
+quint32 IniDocument::appendSection(const QByteArray& header)
 {
     // One blank line between the old end of the file and the new section.
-    if (Line* last = lastLine()) {
-        giveLineEnd(*last);
-        if (!isBlank(*last))
-            sections_.back().body.push_back(appendLine({}, -1));
+    const quint32 last = quint32(headers_.size() - 1);
+    const QByteArrayView lastText = sectionText(last);
+    if (!lastText.isEmpty()) {
+        QByteArray text = lastText.toByteArray();
+        if (!endsWithLineEnd(text))
+            text.append("\r\n", 2);
+        qsizetype lastLineBegin = text.size() - (text.endsWith("\r\n") ? 2 : 1);
+        while (lastLineBegin > 0 && text[lastLineBegin - 1] != '\r' && text[lastLineBegin - 1] != '\n')
+            --lastLineBegin;
+        if (!isBlankLine(contentOf(text, lineAt(text, lastLineBegin))))
+            text.append("\r\n", 2);
+        if (text != lastText)
+            setEdited(last, std::move(text));
     }
-    Section section;
-    section.hasHeader = true;
-    section.header = appendLine('[' + encode(trimBlanks(name)) + ']', -1);
-    sections_.push_back(std::move(section));
-    sectionIndex_.insert(foldedName(name), int(sections_.size() - 1));
-    return sections_.back();
-}
-
-QByteArray IniDocument::keyLineBytes(const QString& key, const QString& value)
-{
-    return encode(trimBlanks(key)) + '=' + encode(value);
+    const quint32 index = quint32(headers_.size());
+    headers_.push_back(quint32(store_.size()));
+    setEdited(index, header);
+    if (slots_.empty())
+        slots_.assign(16, 0);
+    else if (headers_.size() + headers_.size() / 4 > slots_.size())
+        growIndex();
+    insertIntoIndex(index);
+    return index;
 }
 
 bool IniDocument::setValue(const QString& section, const QString& key, const QString& value)
 {
-    if (!isStorableSectionName(section) || !isStorableKeyName(key) || !isStorableValue(value))
+    if (!usable_ || !isStorableSectionName(section) || !isStorableKeyName(key) || !isStorableValue(value))
         return false;
-    const int id = internName(foldedName(key));
-    const int index = sectionIndexOf(section);
-    if (index < 0) {
-        appendSection(section).body.push_back(appendLine(keyLineBytes(key, value), id));
-        return true;
-    }
+    const std::optional<QByteArray> valueBytes = IniText::encode(value, encoding_);
+    if (!valueBytes || !canHold(key) || !canHold(section))
+        return false;
 
-    Section& target = sections_[size_t(index)];
-    for (Line& line : target.body) {
-        if (line.nameId != id)
+    int index = findSection(section);
+    if (index < 0)
+        index = int(appendSection('[' + *IniText::encode(IniText::trimBlanks(section), encoding_) + "]\r\n"));
+    const QByteArrayView text = sectionText(quint32(index));
+    const QString wanted = IniText::nameKey(key);
+
+    qsizetype lastFilled = lineAt(text, 0).next; // just after the last line that is not blank
+    for (qsizetype pos = lastFilled; pos < text.size();) {
+        const TextLine line = lineAt(text, pos);
+        pos = line.next;
+        const QByteArrayView content = contentOf(text, line);
+        if (!isBlankLine(content))
+            lastFilled = line.next;
+        const std::optional<KeyLine> found = keyLine(content);
+        if (!found || !IniText::nameBytesHaveKey(found->name, encoding_, wanted))
             continue;
         // The key keeps the spelling it has in the file.
-        const QByteArrayView bytes = bytesOf(line);
-        const QByteArray written = trimBlanks(bytes.first(bytes.indexOf('='))).toByteArray() + '=' + encode(value);
-        if (bytes == written)
+        const QByteArray written = found->name.toByteArray() + '=' + *valueBytes + "\r\n";
+        if (content == QByteArrayView(written).chopped(2))
             return false;
-        line = appendLine(written, id);
+        editableText(quint32(index)).replace(line.begin, line.next - line.begin, written);
         return true;
     }
 
-    const qsizetype at = insertionPoint(target);
-    giveLineEnd(at == 0 ? target.header : target.body[size_t(at - 1)]);
-    target.body.insert(target.body.begin() + at, appendLine(keyLineBytes(key, value), id));
+    QByteArray added = *IniText::encode(IniText::trimBlanks(key), encoding_) + '=' + *valueBytes + "\r\n";
+    if (lastFilled > 0 && !endsWithLineEnd(text.first(lastFilled)))
+        added.prepend("\r\n", 2);
+    editableText(quint32(index)).insert(lastFilled, added);
     return true;
+}
+
+QByteArray& IniDocument::editableText(quint32 index)
+{
+    if (index >= editSlots_.size() || editSlots_[index] == 0)
+        setEdited(index, sectionText(index).toByteArray());
+    return edits_[editSlots_[index] - 1].second;
 }
 
 bool IniDocument::replaceSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries)
 {
-    if (!isStorableSectionName(section))
+    if (!usable_ || !isStorableSectionName(section))
         return false;
-    std::vector<std::pair<QByteArray, int>> newEntries; // line bytes and name id
+    const std::optional<QByteArray> sectionBytes = IniText::encode(IniText::trimBlanks(section), encoding_);
+    if (!sectionBytes)
+        return false;
+    std::vector<QByteArray> lines;
     for (const auto& [key, value] : entries) {
-        if (isStorableKeyName(key) && isStorableValue(value))
-            newEntries.emplace_back(keyLineBytes(key, value), internName(foldedName(key)));
+        if (!isStorableKeyName(key) || !isStorableValue(value))
+            continue;
+        const std::optional<QByteArray> keyBytes = IniText::encode(IniText::trimBlanks(key), encoding_);
+        const std::optional<QByteArray> valueBytes = IniText::encode(value, encoding_);
+        if (keyBytes && valueBytes)
+            lines.push_back(*keyBytes + '=' + *valueBytes);
     }
 
-    const int index = sectionIndexOf(section);
+    int index = findSection(section);
     if (index < 0) {
-        Section& added = appendSection(section);
-        for (const auto& [bytes, id] : newEntries)
-            added.body.push_back(appendLine(bytes, id));
+        QByteArray added = '[' + *sectionBytes + "]\r\n";
+        index = int(appendSection(added));
+        for (const QByteArray& line : lines)
+            added.append(line).append("\r\n", 2);
+        setEdited(quint32(index), std::move(added));
         return true;
     }
 
-    Section& target = sections_[size_t(index)];
-    std::vector<size_t> keyLines;
-    for (size_t i = 0; i < target.body.size(); ++i) {
-        if (target.body[i].nameId >= 0)
-            keyLines.push_back(i);
+    const QByteArrayView text = sectionText(quint32(index));
+    const TextLine header = lineAt(text, 0);
+    std::vector<TextLine> body;
+    std::vector<bool> isKey;
+    qsizetype lastFilled = 0; // lines in `body` up to the last one that is not blank
+    for (qsizetype pos = header.next; pos < text.size();) {
+        const TextLine line = lineAt(text, pos);
+        pos = line.next;
+        body.push_back(line);
+        isKey.push_back(keyLine(contentOf(text, line)).has_value());
+        if (!isBlankLine(contentOf(text, line)))
+            lastFilled = qsizetype(body.size());
     }
 
     // Unchanged when the old keys already are the entries, together, in order.
-    if (keyLines.size() == newEntries.size()) {
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (isKey[i])
+            keys.push_back(i);
+    }
+    if (keys.size() == lines.size()) {
         bool same = true;
-        for (size_t i = 0; same && i < keyLines.size(); ++i)
-            same = keyLines[i] == keyLines.front() + i && bytesOf(target.body[keyLines[i]]) == newEntries[i].first;
+        for (size_t k = 0; same && k < keys.size(); ++k)
+            same = keys[k] == keys.front() + k && contentOf(text, body[keys[k]]) == lines[k];
         if (same)
             return false;
     }
 
-    std::vector<Line> newKeys;
-    for (const auto& [bytes, id] : newEntries)
-        newKeys.push_back(appendLine(bytes, id));
-
     // The new keys take the place of the first old key, or go to the end of
     // the section (before its trailing blank lines) when it had none.
-    const size_t at = keyLines.empty() ? size_t(insertionPoint(target)) : keyLines.front();
-    if (at == 0 && !newKeys.empty())
-        giveLineEnd(target.header);
-    std::vector<Line> body;
-    body.reserve(target.body.size() - keyLines.size() + newKeys.size());
-    for (size_t i = 0; i <= target.body.size(); ++i) {
-        if (i == at)
-            body.insert(body.end(), newKeys.begin(), newKeys.end());
-        if (i < target.body.size() && target.body[i].nameId < 0)
-            body.push_back(target.body[i]);
+    const size_t at = keys.empty() ? size_t(lastFilled) : keys.front();
+    QByteArray edited = text.first(header.next).toByteArray();
+    for (size_t i = 0; i <= body.size(); ++i) {
+        if (i == at) {
+            for (const QByteArray& line : lines)
+                appendLine(edited, line + "\r\n");
+        }
+        if (i < body.size() && !isKey[i])
+            appendLine(edited, text.sliced(body[i].begin, body[i].next - body[i].begin));
     }
-    // Only the file's last line may lack a line end.
-    for (size_t i = 0; i + 1 < body.size(); ++i)
-        giveLineEnd(body[i]);
-    target.body = std::move(body);
+    setEdited(quint32(index), std::move(edited));
     return true;
 }
 
-qsizetype IniDocument::serializedSize() const
+std::vector<QByteArrayView> IniDocument::heldPieces() const
+{
+    std::vector<QByteArrayView> out;
+    out.reserve(2 * edits_.size() + 1);
+    qsizetype cursor = 0;
+    const QByteArrayView store(store_);
+    std::vector<quint32> order; // edited sections in file order
+    order.reserve(edits_.size());
+    for (const auto& edit : edits_)
+        order.push_back(edit.first);
+    std::sort(order.begin(), order.end());
+    for (quint32 index : order) {
+        const QByteArray& text = edits_[editSlots_[index] - 1].second;
+        const qsizetype begin = headers_[index];
+        if (begin > cursor)
+            out.push_back(store.sliced(cursor, begin - cursor));
+        if (!text.isEmpty())
+            out.push_back(text);
+        cursor = std::max(cursor, sectionEnd(index));
+    }
+    if (cursor < store.size())
+        out.push_back(store.sliced(cursor));
+    return out;
+}
+
+namespace {
+
+QByteArray joined(const std::vector<QByteArrayView>& parts)
 {
     qsizetype size = 0;
-    for (const Section& section : sections_) {
-        if (section.hasHeader)
-            size += section.header.length + section.header.endLength;
-        for (const Line& line : section.body)
-            size += line.length + line.endLength;
-    }
-    return size;
+    for (QByteArrayView piece : parts)
+        size += piece.size();
+    QByteArray out;
+    out.reserve(size);
+    for (QByteArrayView piece : parts)
+        out.append(piece);
+    return out;
+}
+
+} // namespace
+
+std::vector<QByteArrayView> IniDocument::pieces(QByteArray& scratch) const
+{
+    if (encoding_ != Encoding::Utf16Le)
+        return heldPieces();
+    scratch = IniText::kUtf16LeBom.toByteArray() + IniText::heldToUtf16Le(joined(heldPieces()));
+    if (oddByte_)
+        scratch.append(*oddByte_);
+    return {QByteArrayView(scratch)};
 }
 
 QByteArray IniDocument::serialized() const
 {
-    QByteArray out;
-    out.reserve(serializedSize());
-    const auto put = [&](const Line& line) { out.append(store_.constData() + line.offset, line.length + line.endLength); };
-    for (const Section& section : sections_) {
-        if (section.hasHeader)
-            put(section.header);
-        for (const Line& line : section.body)
-            put(line);
-    }
-    return out;
+    QByteArray scratch;
+    const std::vector<QByteArrayView> parts = pieces(scratch);
+    return encoding_ == Encoding::Utf16Le ? scratch : joined(parts);
 }
 
-void IniDocument::adoptSerialized(QByteArray bytes)
+qsizetype IniDocument::serializedSize() const
 {
-    qsizetype offset = 0;
-    const auto move = [&](Line& line) {
-        line.offset = offset;
-        offset += line.length + line.endLength;
-    };
-    for (Section& section : sections_) {
-        if (section.hasHeader)
-            move(section.header);
-        for (Line& line : section.body)
-            move(line);
-    }
-    store_ = std::move(bytes);
+    if (encoding_ == Encoding::Utf16Le)
+        return serialized().size();
+    qsizetype size = 0;
+    for (QByteArrayView piece : heldPieces())
+        size += piece.size();
+    return size;
 }
+
+void IniDocument::prepareForWriting()
+{
+    if (encoding_ != Encoding::EightBit || edits_.empty())
+        return;
+    // Quick answer: the section that held the first byte that is no UTF-8 is
+    // untouched, so that byte is still there.
+    if (firstNonUtf8_ >= 0) {
+        const auto after = std::upper_bound(headers_.begin(), headers_.end(), quint32(firstNonUtf8_));
+        const size_t index = size_t(after - headers_.begin()) - 1;
+        if (index >= editSlots_.size() || editSlots_[index] == 0)
+            return;
+    }
+    IniText::Utf8Check check;
+    bool high = false;
+    for (QByteArrayView piece : heldPieces()) {
+        for (char c : piece) {
+            const uchar b = uchar(c);
+            if (b >= 0x80 || check.inSequence()) {
+                high = true;
+                check.feed(b);
+                if (!check.valid())
+                    return;
+            }
+        }
+    }
+    if (!high || !check.validAtEnd())
+        return;
+    store_ = IniText::decode(joined(heldPieces()), Encoding::EightBit).toUtf8();
+    parse(Encoding::Utf8);
+}
+
+void IniDocument::settle()
+{
+    qsizetype editedBytes = 0;
+    for (const auto& edit : edits_)
+        editedBytes += edit.second.size();
+    if (edits_.size() <= kMaxEditedSections && editedBytes <= kMaxEditedBytes)
+        return;
+    QByteArray held = joined(heldPieces());
+    store_ = std::move(held);
+    parse(encoding_);
+}
+
+qsizetype IniDocument::memoryUsage() const
+{
+    qsizetype bytes = store_.capacity()
+        + qsizetype((headers_.capacity() + slots_.capacity() + editSlots_.capacity()) * sizeof(quint32))
+        + qsizetype(edits_.capacity() * sizeof(edits_[0]));
+    for (const auto& edit : edits_)
+        bytes += edit.second.capacity();
+    return bytes;
+}
+
+bool IniDocument::canHold(const QString& text) const { return IniText::canEncode(text, encoding_); }
 
 bool IniDocument::isStorableSectionName(const QString& name)
 {
-    return !trimBlanks(name).isEmpty() && !hasLineBreakOrZero(name);
+    return !IniText::trimBlanks(name).isEmpty() && !hasLineBreakOrZero(name);
 }
 
 bool IniDocument::isStorableKeyName(const QString& name)
 {
-    const QString trimmed = trimBlanks(name);
+    const QStringView trimmed = IniText::trimBlanks(name);
     return !trimmed.isEmpty() && !hasLineBreakOrZero(name) && !trimmed.contains(u'=') && !trimmed.startsWith(u'[')
         && !trimmed.startsWith(u';');
 }

@@ -4,8 +4,7 @@
 #include "settings/IniDocument.h"
 #include "settings/IniSaver.h"
 
-#include <QStringEncoder>
-
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -19,15 +18,34 @@ std::mutex& engineMutex()
     return mutex;
 }
 
-// The document to edit: an empty one for a missing file; none when the file
-// must not be rewritten (a folder, too large, unreadable).
-std::shared_ptr<IniDocument> documentForWriting(const QString& file)
+IniWriteResult failureOf(const IniCache::Result& result, const QString& file)
 {
-    IniCache::Result result = IniCache::instance().acquire(file);
+    switch (result.problem) {
+    case IniCache::Problem::NotRegular:
+        return IniWriteResult::failed(IniWriteResult::Reason::NotRegular, file);
+    case IniCache::Problem::TooLarge:
+        return IniWriteResult::failed(IniWriteResult::Reason::TooLarge, file);
+    case IniCache::Problem::Unreadable:
+    case IniCache::Problem::None:
+        break;
+    }
+    const IniWriteResult fromError = IniWriteResult::fromError(result.error, file);
+    if (fromError.reason() == IniWriteResult::Reason::NotWritable)
+        return fromError; // unreadable for want of rights: the same remedy
+    return IniWriteResult::failed(IniWriteResult::Reason::Unreadable, file,
+                                  QString::fromLocal8Bit(std::strerror(result.error)));
+}
+
+// The document to edit: an empty one for a missing file; none (with the
+// reason) when the file must not be rewritten.
+std::shared_ptr<IniDocument> documentForWriting(const QString& file, IniWriteResult& failure)
+{
+    const IniCache::Result result = IniCache::instance().acquire(file);
     switch (result.state) {
     case IniCache::State::Missing:
         return std::make_shared<IniDocument>();
     case IniCache::State::Unusable:
+        failure = failureOf(result, file);
         return nullptr;
     case IniCache::State::Loaded:
         break;
@@ -37,21 +55,23 @@ std::shared_ptr<IniDocument> documentForWriting(const QString& file)
 
 // Writes an edited document. On failure the edited copy in memory no longer
 // matches the file, so it is dropped and the file is parsed again next time.
-bool saveDocument(const QString& file, const std::shared_ptr<IniDocument>& document)
+IniWriteResult saveDocument(const QString& file, const std::shared_ptr<IniDocument>& document)
 {
     IniCache& cache = IniCache::instance();
+    document->prepareForWriting();
     if (document->serializedSize() > IniCache::kMaxFileSize) {
         cache.forget(file);
-        return false;
+        return IniWriteResult::failed(IniWriteResult::Reason::TooLarge, file);
     }
-    QByteArray bytes = document->serialized();
-    if (!IniSaver::save(file, bytes)) {
+    QByteArray scratch;
+    const IniWriteResult result = IniSaver::save(file, document->pieces(scratch));
+    if (!result) {
         cache.forget(file);
-        return false;
+        return result;
     }
-    document->adoptSerialized(std::move(bytes));
+    document->settle();
     cache.update(file, document);
-    return true;
+    return result;
 }
 
 // "key=value" items each ended by a zero character; an empty item ends the
@@ -80,37 +100,54 @@ QString ReadIni(const QString& section, const QString& key, const QString& file)
     return result.document ? result.document->value(section, key) : QString();
 }
 
-void WriteIni(const QString& section, const QString& key, const QString& value, const QString& file)
+IniWriteResult WriteIni(const QString& section, const QString& key, const QString& value, const QString& file)
 {
-    const std::lock_guard lock(engineMutex());
-    const std::shared_ptr<IniDocument> document = documentForWriting(file);
-    if (document && document->setValue(section, key, value))
-        saveDocument(file, document);
+    IniBatch batch(file);
+    batch.writeKey(section, key, value);
+    return batch.commit();
 }
 
-void WriteIniSection(const QString& section, const QString& items, const QString& file)
+IniWriteResult WriteIniSection(const QString& section, const QString& items, const QString& file)
 {
-    const std::lock_guard lock(engineMutex());
-    const std::shared_ptr<IniDocument> document = documentForWriting(file);
-    if (document && document->replaceSection(section, parseItems(items)))
-        saveDocument(file, document);
+    IniBatch batch(file);
+    batch.writeSection(section, parseItems(items));
+    return batch.commit();
 }
 
-bool WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
-                     const QString& pathScreenShot)
+IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
+                               const QString& pathScreenShot)
 {
     const std::lock_guard lock(engineMutex());
+    IniDocument document;
     for (const QString* folder : {&pathEmu, &pathZipRom, &pathScreenShot}) {
         if (!IniDocument::isStorableValue(*folder))
-            return false;
+            return IniWriteResult::failed(IniWriteResult::Reason::Other, file,
+                                          QStringLiteral("a folder name holds a line break"));
+        if (!document.canHold(*folder))
+            return IniWriteResult::failed(IniWriteResult::Reason::CannotHold, file, *folder);
     }
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    QByteArray bytes = "[Path]\r\nRage=" + encoder(pathEmu) + "\r\nRoms=" + encoder(pathZipRom) + "\r\nBmp="
-        + encoder(pathScreenShot) + "\r\n";
-    if (!IniSaver::save(file, bytes))
-        return false;
+    // Plain text, four lines, the file's old content gone.
+    const auto text = [&](const QString& folder) { return *IniText::encode(folder, document.encoding()); };
+    QByteArray bytes = "[Path]\r\nRage=" + text(pathEmu) + "\r\nRoms=" + text(pathZipRom) + "\r\nBmp="
+        + text(pathScreenShot) + "\r\n";
+    const IniWriteResult result = IniSaver::save(file, {QByteArrayView(bytes)});
+    if (!result) {
+        IniCache::instance().forget(file);
+        return result;
+    }
     IniCache::instance().update(file, std::make_shared<IniDocument>(std::move(bytes)));
-    return true;
+    return result;
+}
+
+IniWriteResult WriteFolders(const QString& file, const QString& pathEmu, const QString& pathZipRom,
+                            const QString& pathScreenShot)
+{
+    IniBatch batch(file);
+    const QString section = QStringLiteral("Path");
+    batch.writeKey(section, QStringLiteral("Rage"), pathEmu);
+    batch.writeKey(section, QStringLiteral("Roms"), pathZipRom);
+    batch.writeKey(section, QStringLiteral("Bmp"), pathScreenShot);
+    return batch.commit();
 }
 
 } // namespace Modulo1
@@ -127,22 +164,50 @@ void IniBatch::writeSection(const QString& section, const std::vector<std::pair<
     operations_.push_back({true, section, entries});
 }
 
-bool IniBatch::commit()
+IniWriteResult IniBatch::commit()
 {
     const std::lock_guard lock(engineMutex());
-    const std::shared_ptr<IniDocument> document = documentForWriting(file_);
+    if (operations_.empty())
+        return IniWriteResult::unchanged();
+    IniWriteResult failure = IniWriteResult::unchanged();
+    const std::shared_ptr<IniDocument> document = documentForWriting(file_, failure);
     if (!document)
+        return failure;
+
+    // The first text the file's code page cannot hold; its write is skipped.
+    QString unheld;
+    const auto holds = [&](const QString& text) {
+        if (document->canHold(text))
+            return true;
+        if (unheld.isEmpty())
+            unheld = text;
         return false;
+    };
     bool changed = false;
     for (const Operation& operation : operations_) {
-        if (operation.wholeSection)
-            changed |= document->replaceSection(operation.section, operation.entries);
-        else
-            changed |= document->setValue(operation.section, operation.entries.front().first,
-                                          operation.entries.front().second);
+        if (!holds(operation.section))
+            continue;
+        if (operation.wholeSection) {
+            std::vector<std::pair<QString, QString>> entries;
+            for (const auto& entry : operation.entries) {
+                if (holds(entry.first) && holds(entry.second))
+                    entries.push_back(entry);
+            }
+            changed |= document->replaceSection(operation.section, entries);
+        } else {
+            const auto& [key, value] = operation.entries.front();
+            if (holds(key) && holds(value))
+                changed |= document->setValue(operation.section, key, value);
+        }
     }
-    if (changed && !saveDocument(file_, document))
-        return false;
+    IniWriteResult result = IniWriteResult::unchanged();
+    if (changed) {
+        result = saveDocument(file_, document);
+        if (!result)
+            return result;
+    }
     operations_.clear();
-    return true;
+    if (!unheld.isEmpty())
+        return IniWriteResult::failed(IniWriteResult::Reason::CannotHold, file_, unheld);
+    return result;
 }

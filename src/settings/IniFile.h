@@ -6,20 +6,31 @@
 //
 // The rules in short:
 // - A "[name]" line opens a section (the name runs to the line's last ']');
-//   a "key=value" line inside a section is a key; every other line (";"
-//   comments, blank lines, junk, lines before the first section) is kept
-//   byte for byte. Of duplicate sections or keys the first one counts.
+//   inside a section a "key=value" line is a key, and so is a line without
+//   "=" (a key with an empty value); ";" comments, blank lines, lines that
+//   start with '[' and lines before the first section are no keys. Every line
+//   is kept byte for byte until it is written. Of duplicate sections or keys
+//   the first one counts. Blanks are space, tab, vertical tab, form feed and
+//   Ctrl-Z; a zero character ends a name or a value.
 // - Untouched lines keep their bytes and line ends; written lines end with
 //   CR LF. A new key goes to the end of its section, before its trailing
 //   blank lines; a new section to the end of the file, after one blank line.
 // - Text that cannot be stored without breaking the file's lines (a line
 //   break or zero character anywhere, "=" in a key, a key starting with '['
 //   or ';', an empty name) is not written.
-// - Files over IniCache::kMaxFileSize (32 MiB), folders, pipes and unreadable
-//   files read as "" and are never rewritten; a write that would make the
-//   file larger than that is dropped.
-// - Every rewrite goes through a temporary file renamed over the old one; a
-//   write that changes nothing does not touch the file.
+// - Files over IniCache::kMaxFileSize (32 MiB) or with too many sections to
+//   hold in memory, folders, pipes, devices and unreadable files read as ""
+//   and are never rewritten; a write that would make the file larger than
+//   the limit is dropped.
+// - Every rewrite goes through a temporary file that is synced and renamed
+//   over the old one; a write that changes nothing does not touch the file.
+// - The encoding of a file (8-bit code page, UTF-8, UTF-16LE) is kept; see
+//   IniText.h.
+//
+// The writes return what happened (IniWriteResult); a failed one left the
+// file as it was, and its message is for the user.
+
+#include "settings/IniWriteResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,19 +46,25 @@ namespace Modulo1 {
 QString ReadIni(const QString& section, const QString& key, const QString& file);
 
 // Stores `value` under `key` in `section`, creating file, section or key as
-// needed. A failing write is silent and leaves the old file as it was.
-void WriteIni(const QString& section, const QString& key, const QString& value, const QString& file);
+// needed. A failing write leaves the old file as it was.
+IniWriteResult WriteIni(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // Replaces every key of `section` by `items`: "key=value" texts, each
 // followed by one zero character; an empty item ends the list and an item
 // without "=" is skipped. Comment lines of the section stay in place; the new
 // keys take the place of the first old key.
-void WriteIniSection(const QString& section, const QString& items, const QString& file);
+IniWriteResult WriteIniSection(const QString& section, const QString& items, const QString& file);
 
 // Writes the four-line initial file ("[Path]", "Rage=", "Roms=", "Bmp=").
-// Returns false when the file cannot be written; the old file is then kept.
-bool WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
+// A file that is there is replaced, unless it is no ordinary file; on
+// failure the old file is kept.
+IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
                      const QString& pathScreenShot);
+
+// Writes the three folders into the section "Path" with one rewrite of the
+// file, as the keys "Rage", "Roms" and "Bmp" in that order.
+IniWriteResult WriteFolders(const QString& file, const QString& pathEmu, const QString& pathZipRom,
+                            const QString& pathScreenShot);
 
 } // namespace Modulo1
 
@@ -62,12 +79,13 @@ public:
     // As WriteIniSection with the entries in their order, applied at commit().
     void writeSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
 
-    // Applies every queued write with one rewrite of the file; false when the
-    // file could not be written (it is then left as it was, and the writes
-    // stay queued). Writes of unstorable text are skipped, as the single
-    // operations skip them. Nothing queued, or nothing changed: true, and the
-    // file is not touched.
-    bool commit();
+    // Applies every queued write with one rewrite of the file. On failure the
+    // file is left as it was and the writes stay queued. Writes of unstorable
+    // text are skipped, as the single operations skip them; writes of text
+    // that the file's code page cannot hold are skipped too, and reported as
+    // a failure after the others were written. Nothing queued, or nothing
+    // changed: Unchanged, and the file is not touched.
+    IniWriteResult commit();
 
 private:
     struct Operation

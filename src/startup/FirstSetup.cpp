@@ -45,19 +45,18 @@ bool FirstSetup(State& state)
     }
     if (state.SetupResult != kSetupAccepted)
         return true;
-    if (WriteInitialIni(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot))
+    const IniWriteResult written =
+        WriteInitialIni(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
+    if (written)
         return true;
     Modulo2::showMessage(nullptr, Modulo2::kWarningTitle,
-                         QStringLiteral("The settings file %1 could not be written. Check that the program folder "
-                                        "%2 exists and that you may write to it, then start the program again.")
-                             .arg(kSettingsFileName, state.AppDir),
+                         written.message() + QStringLiteral(" The program ends now: start it again once this is mended."),
                          Modulo2::MessageIcon::Error);
     return false;
 }
 
 void CheckPaths(State& state)
 {
-    const QString section = QStringLiteral("Path");
     for (;;) {
         QString message;
         if (!folderPasses(state.PathEmu))
@@ -77,9 +76,10 @@ void CheckPaths(State& state)
             setup.disableCancel();
             setup.exec();
         }
-        WriteIni(section, QStringLiteral("Rage"), state.PathEmu, state.settingsFile());
-        WriteIni(section, QStringLiteral("Roms"), state.PathZipRom, state.settingsFile());
-        WriteIni(section, QStringLiteral("Bmp"), state.PathScreenShot, state.settingsFile());
+        const IniWriteResult saved =
+            WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
+        if (!saved)
+            Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     }
 }
 

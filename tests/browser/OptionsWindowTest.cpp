@@ -7,6 +7,7 @@
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
+#include "settings/IniSaver.h"
 #include "support/GameFolders.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -409,4 +411,54 @@ TEST(SaveOptions, AFirstRunGivesEveryListedGameAFreshSection)
     EXPECT_EQ(shownOptions(window), kAlpha);
     EXPECT_EQ(Modulo1::readGameOptions("ALPHA", ini), kAlpha);
     EXPECT_EQ(Modulo1::ReadIni("Path", "Bmp", ini), c.state.PathScreenShot);
+}
+
+TEST(SaveOptions, ASaveThatDoesNotReachTheDiskWarnsOncePerActionAndKeepsTheFile)
+{
+    Collection c({"alpha.zip", "beta.zip"}, kTwoGames);
+    Form_Main window(c.state);
+    const QByteArray before = c.settings();
+    setShownOptions(window, kBeta);
+
+    struct Action
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Action> actions = {
+        {"save for the selected game", [&] { QTest::mouseClick(control<QAbstractButton>(window, "Command1"), Qt::LeftButton); }},
+        {"save for all games", [&] { QTest::mouseClick(control<QAbstractButton>(window, "Button_SaveAll"), Qt::LeftButton); }},
+        {"first-run initialisation", [&] {
+             c.state.FirstRun = true;
+             window.Form_Load();
+             c.state.FirstRun = false;
+         }},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        MessageRecorder messages;
+        IniSaver::setFailureAfterBytes(0);
+        action.run();
+        IniSaver::setFailureAfterBytes(-1);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
+        EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
+        EXPECT_TRUE(messages.shown[0].text.contains("no room left")) << messages.shown[0].text.toStdString();
+        EXPECT_EQ(c.settings(), before);
+    }
+}
+
+TEST(SaveOptions, AGameWhoseNameIsPathOnceTrimmedNeverReplacesTheFolderSection)
+{
+    for (const QString& archive : {QStringLiteral("Path .zip"), QStringLiteral("path\t.zip"), QStringLiteral("\vPATH.zip")}) {
+        SCOPED_TRACE(archive.toStdString());
+        Collection c({archive}, "");
+        c.state.FirstRun = true;
+        Form_Main window(c.state);
+        const QString ini = c.state.settingsFile();
+        EXPECT_EQ(Modulo1::ReadIni("Path", "Rage", ini), c.state.PathEmu);
+        EXPECT_EQ(Modulo1::ReadIni("Path", "Roms", ini), c.state.PathZipRom);
+        EXPECT_EQ(Modulo1::ReadIni("Path", "Bmp", ini), c.state.PathScreenShot);
+        EXPECT_EQ(Modulo1::ReadIni("Path", "Sync", ini), "0");
+    }
 }

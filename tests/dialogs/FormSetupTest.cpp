@@ -6,6 +6,7 @@
 #include "dialogs/FormSetup.h"
 #include "platform/FolderList.h"
 #include "settings/IniFile.h"
+#include "settings/IniSaver.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>
@@ -187,6 +188,43 @@ TEST_F(FormSetupTest, ChangeDirectoriesWritesTheThreeFoldersAndTellsWhetherTheAr
         EXPECT_EQ(ini("Bmp"), state.PathScreenShot);
     }
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FormSetupTest, CancelLeavesASettingsFileWrittenOnWindowsByteForByte)
+{
+    // Folders with accented names, stored in the 8-bit code page of Windows.
+    state.PathEmu = tmp.makeFolder(QString::fromUtf8("Émulateur"));
+    state.PathScreenShot = tmp.makeFolder(QString::fromUtf8("Écrans"));
+    const QByteArray emu = QFile::encodeName(tmp.path()) + "\xC9mulateur/";
+    const QByteArray shots = QFile::encodeName(tmp.path()) + "\xC9" "crans/";
+    const QByteArray bytes = "[Path]\r\nRage=" + emu + "\r\nRoms=" + QFile::encodeName(state.PathZipRom) + "\r\nBmp="
+        + shots + "\r\n\r\n[\xC9T\xC9]\r\nSync=1\r\n";
+    tmp.write("app/RAGE.INI", bytes);
+    ASSERT_EQ(ini("Rage"), state.PathEmu);
+    ASSERT_EQ(ini("Bmp"), state.PathScreenShot);
+
+    whenModal<FormSetup>([&](FormSetup* shown) { clickButton(shown, "Button_No"); });
+    EXPECT_FALSE(Modulo1::ChangeDirectories(state, nullptr));
+    EXPECT_EQ(tmp.read("app/RAGE.INI"), bytes);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FormSetupTest, AFolderSaveThatFailsWarnsOnceAndKeepsTheFile)
+{
+    Modulo1::WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
+    const QByteArray before = tmp.read("app/RAGE.INI");
+    whenModal<FormSetup>([&](FormSetup* shown) {
+        browseTo(shown, 1, other);
+        clickButton(shown, "Button_Ok");
+    });
+    IniSaver::setFailureAfterBytes(10);
+    const bool changed = Modulo1::ChangeDirectories(state, nullptr);
+    IniSaver::setFailureAfterBytes(-1);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains("could not be saved")) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(tmp.read("app/RAGE.INI"), before);
 }
 
 } // namespace

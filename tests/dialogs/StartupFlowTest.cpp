@@ -7,6 +7,7 @@
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
 #include "settings/IniFile.h"
+#include "settings/IniSaver.h"
 #include "startup/Main.h"
 #include "support/TempFolder.h"
 
@@ -171,6 +172,23 @@ TEST_F(StartupFlowTest, FolderCheckNamesTheFirstWrongFolderUntilAllPass)
     EXPECT_EQ(savedBefore[2], savedBefore[1]); // saved again, unchanged
     EXPECT_EQ((QStringList{ini("Rage"), ini("Roms"), ini("Bmp")}), (QStringList{emu, roms, shots}));
     EXPECT_EQ(currentFolder(), shots);
+}
+
+TEST_F(StartupFlowTest, FolderCheckWhoseSaveFailsWarnsOnceForItAndGoesOn)
+{
+    state.PathEmu = tmp.path() + QStringLiteral("gone-emu/");
+    state.PathZipRom = roms;
+    state.PathScreenShot = shots;
+    answerSetup({{0, emu}});
+    IniSaver::setFailureAfterBytes(0);
+    Modulo1::CheckPaths(state);
+    IniSaver::setFailureAfterBytes(-1);
+    const QStringList texts = messages.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts[0], "Path emulator is wrong");
+    EXPECT_TRUE(texts[1].contains("no room left")) << texts[1].toStdString();
+    EXPECT_EQ(state.PathEmu, emu); // the run goes on with the folders chosen
+    EXPECT_FALSE(QFileInfo::exists(state.settingsFile()));
 }
 
 TEST_F(StartupFlowTest, FolderCheckRejectsAFolderEndingWithTwoSeparators)

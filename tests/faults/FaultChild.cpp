@@ -12,6 +12,12 @@
 //       the files it may write limited to <file-size-limit> bytes (writes
 //       past it fail, SIGXFSZ ignored). Prints "started <pid>" when the
 //       emulator runs, "message <text>" for each warning box, "done" at the end.
+//   fault_child ini-save <file> <operation> <file-size-limit|-> <nobody|self>
+//       One settings write (key, section, batch, folders or initial), with the
+//       files it may write limited to <file-size-limit> bytes, and as the user
+//       nobody when asked (the test runs as root). Prints "result written",
+//       "result unchanged" or "result failed <message>"; "cannot <what>"
+//       when the conditions could not be set up.
 //   fault_child claim <app>
 //       Takes the instance lock of the program folder <app> as the program
 //       does; prints "claimed" and holds it until killed, or "refused".
@@ -25,12 +31,15 @@
 #include "settings/IniFile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 
 #include <csignal>
 #include <cstdio>
 #include <thread>
 #include <sys/resource.h>
+#include <grp.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +104,64 @@ int launch(const QStringList& args)
     return 0;
 }
 
+bool limitFileSize(const QString& limitText)
+{
+    if (limitText == "-")
+        return true;
+    const rlim_t limit = limitText.toULongLong();
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    return setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+}
+
+int iniSave(const QStringList& args)
+{
+    const QString& file = args[0];
+    const QString& operation = args[1];
+    if (!limitFileSize(args[2])) {
+        say("cannot limit the file size");
+        return 4;
+    }
+    if (args[3] == "nobody") {
+        constexpr uid_t kNobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+            say("cannot become nobody");
+            return 4;
+        }
+        if (access(QFile::encodeName(file).constData(), R_OK) != 0) {
+            say("cannot read the settings file as nobody");
+            return 4;
+        }
+    }
+    IniWriteResult result = IniWriteResult::unchanged();
+    if (operation == "key") {
+        result = Modulo1::WriteIni("GAME00001", "Sync", "1", file);
+    } else if (operation == "section") {
+        result = Modulo1::WriteIniSection("GAME00001", QStringLiteral("Sync=1%1Frame=1%1").arg(QChar(0)), file);
+    } else if (operation == "batch") {
+        IniBatch batch(file);
+        for (int game = 0; game < 20; ++game)
+            batch.writeKey(QStringLiteral("GAME%1").arg(game, 5, 10, QChar('0')), "Rotate", "1");
+        result = batch.commit();
+    } else if (operation == "folders") {
+        result = Modulo1::WriteFolders(file, "/new/emu/", "/new/roms/", "/new/shots/");
+    } else if (operation == "initial") {
+        result = Modulo1::WriteInitialIni(file, "/new/emu/", "/new/roms/", "/new/shots/");
+    }
+    switch (result.status()) {
+    case IniWriteResult::Status::Written:
+        say("result written");
+        break;
+    case IniWriteResult::Status::Unchanged:
+        say("result unchanged");
+        break;
+    case IniWriteResult::Status::Failed:
+        say("result failed " + result.message());
+        break;
+    }
+    return 0;
+}
+
 int claim(const QString& programFolder)
 {
     Modulo2::LockedFile lock;
@@ -129,11 +196,13 @@ int main(int argc, char** argv)
         return iniWriter(args[1], args[2].toInt());
     if (args.size() >= 5 && args[0] == "launch")
         return launch(args.mid(1));
+    if (args.size() == 5 && args[0] == "ini-save")
+        return iniSave(args.mid(1));
     if (args.size() == 2 && args[0] == "claim")
         return claim(args[1]);
     if (args.size() == 2 && args[0] == "main")
         return wholeProgram(args[1]);
     std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]"
-                         " | claim <app> | main <app>\n");
+                         " | claim <app> | main <app> | ini-save <file> <operation> <limit|-> <nobody|self>\n");
     return 2;
 }

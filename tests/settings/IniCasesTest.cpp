@@ -60,6 +60,18 @@ IniCase writeSection(const char* name, std::optional<QByteArray> before, const Q
     return IniCase{name, std::move(before), Op::WriteSection, section, readKey, items, expected, std::move(after), false};
 }
 
+// A UTF-16LE file with its byte order mark, from UTF-8 text.
+QByteArray utf16(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
 const QString k300 = QString(300, u'v');
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
 const QString kEte = QString::fromUtf8("été");
@@ -148,9 +160,66 @@ const IniCase kCases[] = {
     writeSection("SameEntriesLeaveFile", bytes("[G]\na=1\r\nb=2"), "G", text(u"a=1\0b=2\0"), "b", "2", kUnchanged),
     writeSection("SectionWriteGoesToFirstDuplicate", bytes("[G]\r\na=1\r\n[g]\r\na=2\r\n"), "G", text(u"b=1\0"), "a", "",
                  bytes("[G]\r\nb=1\r\n[g]\r\na=2\r\n")),
-    writeSection("SectionWriteKeepsJunkAtEnd", bytes("[G]\r\na=1\r\n#junk"), "G", text(u"a=2\0"), "a", "2",
-                 bytes("[G]\r\na=2\r\n#junk")),
+    writeSection("SectionWriteKeepsJunkAtEnd", bytes("[G]\r\na=1\r\n[junk"), "G", text(u"a=2\0"), "a", "2",
+                 bytes("[G]\r\na=2\r\n[junk")),
     writeSection("UnstorableItemSkipped", kNoFile, "G", text(u"a\r\n[X]=1\0b=2\0"), "b", "2", bytes("[G]\r\nb=2\r\n")),
+
+    // Files written on Windows in its 8-bit code page (Windows-1252 here):
+    // not valid UTF-8, so every byte is one character and goes back as itself.
+    read("AnsiValue", bytes("[Path]\r\nRage=C:\\Jeux\\\xC9mulateur\\\r\n"), "Path", "Rage",
+         QString::fromUtf8("C:\\Jeux\\Émulateur\\")),
+    read("AnsiHighRange", bytes("[A]\r\nk=\x80\x8A\x9F\x81\xE9\r\n"), "A", "k", QString::fromUtf8("€ŠŸ\u0081é")),
+    read("AnsiSpellingsAreTwoSections", bytes("[\xC9T\xC9]\r\nk=1\r\n[\xC8T\xC8]\r\nk=2\r\n"),
+         QString::fromUtf8("ÈTÈ"), "k", "2"),
+    read("AnsiNamesFolded", bytes("[\xE9t\xE9]\r\nk=1\r\n"), QString::fromUtf8("ÉTÉ"), "K", "1"),
+    // One stray byte makes the whole file 8-bit, a name spelt in UTF-8 too.
+    read("OneInvalidByteMakesTheFileAnsi", bytes("[A]\r\nk=\xC3\xA9\r\nj=\xFF\r\n"), "A", "k",
+         QString::fromUtf8("Ã©")),
+    read("Utf8BomWinsOverInvalidBytes", bytes("\xEF\xBB\xBF[A]\r\nk=\xC3\xA9\r\nj=\xFF\r\n"), "A", "k",
+         QString::fromUtf8("é")),
+    read("Utf16Read", utf16("[Path]\r\nRage=C:\\É\\\r\n"), "path", "rage", QString::fromUtf8("C:\\É\\")),
+    read("Utf16OutsideTheBasicPlane", utf16("[A]\r\nk=\xF0\x9F\x98\x80\r\n"), "A", "k", kEmoji),
+    // Blanks: also vertical tab, form feed and Ctrl-Z.
+    read("OtherBlanksAroundNames", bytes("[\vGame\f]\r\n\x1Ak\x1A=\f1\v\r\n\x1A"), "game", "K", "1"),
+    read("OtherBlanksAroundCallersNames", bytes("[Game]\r\nk=1\r\n"), "\x1AGame\v", "\fk", "1"),
+    // A line without "=" in a section is a key with an empty value.
+    read("KeyWithoutEqualsHidesALaterOne", bytes("[A]\r\nk\r\nk=1\r\n"), "A", "k", ""),
+    read("KeyWithoutEqualsIsAKey", bytes("[A]\r\n  Sync \r\n"), "A", "sync", ""),
+    // A zero character ends a name or a value; quotes around the rest go.
+    read("ZeroEndsKeyName", bytes("[A]\r\nk\0junk=1\r\n"), "A", "k", "1"),
+    read("ZeroEndsSectionName", bytes("[A\0B]\r\nk=1\r\n"), "a", "k", "1"),
+    read("ZeroThenQuotesRemoved", bytes("[A]\r\nk= \"x\" \0tail\"\r\n"), "A", "k", "x"),
+    read("ZeroInsideQuotesKeepsTheFirst", bytes("[A]\r\nk=\"x\0y\"\r\n"), "A", "k", "\"x"),
+
+    write("AnsiValueWrittenInTheCodePage", bytes("[Path]\r\nRage=C:\\\xC9\\\r\n"), "Path", "Bmp",
+          QString::fromUtf8("D:\\Ç\\"), QString::fromUtf8("D:\\Ç\\"),
+          bytes("[Path]\r\nRage=C:\\\xC9\\\r\nBmp=D:\\\xC7\\\r\n")),
+    write("AnsiValueWrittenBackUnchanged", bytes("[Path]\r\nRage=C:\\\x80\xC9\r\n"), "Path", "Rage",
+          QString::fromUtf8("C:\\€É"), QString::fromUtf8("C:\\€É"), kUnchanged),
+    write("AnsiOtherSpellingAddsASection", bytes("[\xC9T\xC9]\r\nk=1\r\n"), QString::fromUtf8("ÈTÈ"), "k", "2", "2",
+          bytes("[\xC9T\xC9]\r\nk=1\r\n\r\n[\xC8T\xC8]\r\nk=2\r\n")),
+    write("AnsiCannotHoldTheText", bytes("[A]\r\nk=\xC9\r\n"), "A", "k", QString::fromUtf8("日本"),
+          QString::fromUtf8("É"), kUnchanged),
+    // The last byte that is no UTF-8 overwritten: the rest would read as UTF-8
+    // ("Ã©" as "é"), so the file is turned into UTF-8 and reads as before.
+    write("AnsiFileThatWouldReadAsUtf8BecomesUtf8", bytes("[A]\r\nk=\xC9\r\nj=\xC3\xA9\r\n"), "A", "k", "x", "x",
+          bytes("[A]\r\nk=x\r\nj=\xC3\x83\xC2\xA9\r\n")),
+    write("Utf16WrittenBackAsUtf16", utf16("[A]\r\nk=1\r\n; ü\r\n"), "A", "k", QString::fromUtf8("é"),
+          QString::fromUtf8("é"), utf16("[A]\r\nk=é\r\n; ü\r\n")),
+    write("Utf16NewSection", utf16("[A]\r\nk=1"), "B", "j", "2", "2", utf16("[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n")),
+    write("Utf16OddLastByteKept", utf16("[A]\r\nk=1\r\n") + "\x41", "A", "k", "2", "2",
+          utf16("[A]\r\nk=2\r\n") + "\x41"),
+    write("OtherBlanksFindTheSection", bytes("[ Game\v]\r\n\fk=1\r\n"), "Game", "k", "2", "2",
+          bytes("[ Game\v]\r\nk=2\r\n")),
+    write("CtrlZLastLineIsBlank", bytes("[A]\r\nk=1\r\n\x1A"), "A", "j", "2", "2", bytes("[A]\r\nk=1\r\nj=2\r\n\x1A")),
+    write("KeyWithoutEqualsFilledInPlace", bytes("[A]\r\n Sync\r\nx=1\r\nSync=0\r\n"), "A", "sync", "1", "1",
+          bytes("[A]\r\nSync=1\r\nx=1\r\nSync=0\r\n")),
+    write("ZeroEndedKeyRewrittenByItsName", bytes("[A]\r\nk\0junk=1\r\n"), "A", "k", "2", "2", bytes("[A]\r\nk=2\r\n")),
+    writeSection("SectionWriteDropsKeyWithoutEquals", bytes("[G]\r\na=1\r\njunk\r\n; note\r\n"), "G",
+                 text(u"a=2\0"), "junk", "", bytes("[G]\r\na=2\r\n; note\r\n")),
+    writeSection("AnsiSectionWrite", bytes("[\xC9T\xC9]\r\nk=\xE9\r\n"), QString::fromUtf8("été"),
+                 text(u"k=\u00e0\0"), "k", QString::fromUtf8("à"),
+                 bytes("[\xC9T\xC9]\r\nk=\xE0\r\n")),
 };
 
 class IniCases : public ::testing::TestWithParam<IniCase>

@@ -3,8 +3,10 @@
 // that is no settings file at all.
 
 #include "settings/IniCache.h"
+#include "settings/IniDocument.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
+#include "settings/IniText.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -13,12 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/sysmacros.h>
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 using namespace Modulo1;
@@ -242,6 +249,154 @@ TEST_F(IniFile, ABatchCreatesTheFileAndSkipsUnstorableWrites)
     EXPECT_EQ(ReadIni("GAME0", "Sync", file), "0");
 }
 
+// --- Encodings kept ---------------------------------------------------------
+
+// Every section and key spelt in `bytes`, found the simple way.
+std::vector<std::pair<QString, QString>> namesIn(const QByteArray& bytes, IniText::Encoding encoding)
+{
+    std::vector<std::pair<QString, QString>> names;
+    QString section;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']'))
+            section = IniText::decode(trimmed.mid(1, trimmed.size() - 2), encoding);
+        else if (const qsizetype equals = trimmed.indexOf('='); equals > 0 && !section.isEmpty())
+            names.emplace_back(section, IniText::decode(trimmed.left(equals), encoding));
+    }
+    return names;
+}
+
+QByteArray utf16(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+TEST_F(IniFile, EveryValueWrittenBackAsReadLeavesTheFileByteForByte)
+{
+    QByteArray everyHighByte;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        everyHighByte.append(char(b));
+    const QByteArray ansi = "; written on Windows \xA9\r\n[Path]\r\nRage=C:\\Jeux\\\xC9mulateur\\\r\nRoms=\r\n"
+                            "Bmp=D:\\\xC8" "cran\\\n[\xC9T\xC9]\r\nSync=1\r\nAll="
+        + everyHighByte + "\r\n[\xC8T\xC8]\rSync=0\r\njunk line\r\n\r\n[\xE9t\xe9]\r\nSync=2\r\n\x1A";
+    const QByteArray utf8 = "\xEF\xBB\xBF[Path]\r\nRage=/jeux/\xC3\x89mulateur/\r\nRoms=\r\nBmp=/b/\r\n[\xC3\x89T\xC3\x89]\nk=\xE2\x82\xAC"
+                            "\xF0\x9F\x98\x80\n[CAF\xC3\x89]\r\nk=1";
+    const QString wideText = QString::fromUtf8("[Path]\r\nRage=C:\\Émulateur\\\r\nRoms=\r\nBmp=\r\n[ÉTÉ]\r\nk=€😀\r\n; ü");
+    const QByteArray wide = utf16(wideText);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        IniText::Encoding encoding;
+    };
+    for (const Case& c : {Case{"8-bit", ansi, IniText::Encoding::EightBit}, Case{"UTF-8", utf8, IniText::Encoding::Utf8},
+                          Case{"UTF-16LE", wide, IniText::Encoding::Utf16Le}}) {
+        SCOPED_TRACE(c.name);
+        folder.write("RAGE.INI", c.bytes);
+        IniCache::instance().clear();
+        const QByteArray held = c.encoding == IniText::Encoding::Utf16Le ? wideText.toUtf8() : c.bytes;
+        const auto names = namesIn(held, c.encoding == IniText::Encoding::EightBit ? c.encoding : IniText::Encoding::Utf8);
+        ASSERT_GE(names.size(), 3u);
+        for (const auto& [section, key] : names) {
+            const QString value = ReadIni(section, key, file);
+            EXPECT_EQ(WriteIni(section, key, value, file).status(), IniWriteResult::Status::Unchanged)
+                << section.toStdString() << "/" << key.toStdString();
+        }
+        EXPECT_EQ(folder.read("RAGE.INI"), c.bytes);
+        // The folders as start-up reads them, saved again the way CANCEL saves them.
+        EXPECT_TRUE(WriteFolders(file, ReadIni("Path", "Rage", file), ReadIni("Path", "Roms", file),
+                                 ReadIni("Path", "Bmp", file)));
+        EXPECT_EQ(folder.read("RAGE.INI"), c.bytes);
+    }
+}
+
+TEST_F(IniFile, TheFoldersAreOneWriteWithTheResultOfThreeKeyWrites)
+{
+    const std::vector<std::optional<QByteArray>> starts = {
+        std::nullopt,
+        QByteArray("[Game]\r\nSync=1\r\n"),
+        QByteArray("[path]\r\nbmp=old\r\n; c\r\nRage=old\r\n[Game]\r\nSync=1"),
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.value_or("<no file>").toStdString());
+        const QString threeWrites = folder.path() + "three.ini";
+        QFile::remove(file);
+        QFile::remove(threeWrites);
+        if (start) {
+            folder.write("RAGE.INI", *start);
+            folder.write("three.ini", *start);
+        }
+        EXPECT_EQ(WriteFolders(file, "/e/", "/r/", "/s/").status(), IniWriteResult::Status::Written);
+        WriteIni("Path", "Rage", "/e/", threeWrites);
+        WriteIni("Path", "Roms", "/r/", threeWrites);
+        WriteIni("Path", "Bmp", "/s/", threeWrites);
+        EXPECT_EQ(bytesOf(file), bytesOf(threeWrites));
+    }
+}
+
+// --- Memory -------------------------------------------------------------------
+
+// A file of `size` bytes made of `line` again and again; "%1" in the line is
+// replaced by a running number.
+QByteArray repeatedLines(const QByteArray& line, qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size + 64);
+    for (int n = 0; bytes.size() < size; ++n)
+        bytes += line.contains("%1") ? QString::fromLatin1(line).arg(n).toLatin1() : line;
+    return bytes;
+}
+
+TEST_F(IniFile, TheParsedFileHoldsAtMostTwiceItsSizeOrIsRefusedAsTooLarge)
+{
+    constexpr qsizetype kSize = 2 * 1024 * 1024;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool mustBeUsable;
+    };
+    QByteArray games;
+    for (int game = 0; games.size() < kSize; ++game) {
+        games += QStringLiteral("[GAME%1]\r\n").arg(game).toLatin1();
+        for (const char* key : {"ScanLines", "NoSound", "FM", "Joystick", "Sync", "Frame", "Rotate", "VideoMode"})
+            games += QByteArray(key) + "=0\r\n";
+    }
+    const std::vector<Case> cases = {
+        {"empty section lines", repeatedLines("[]\r\n", kSize), false},
+        {"blank lines", repeatedLines("\r\n", kSize), true},
+        {"lone carriage returns", repeatedLines("\r", kSize), true},
+        {"short distinct sections", repeatedLines("[%1]\n", kSize), false},
+        {"duplicate sections", repeatedLines("[a]\r\nk=1\r\n", kSize), false},
+        {"keys of one section", "[A]\r\n" + repeatedLines("k%1=1\r\n", kSize), true},
+        {"game sections", games, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held in a block of its own size, as a file read from the disk is.
+        const IniDocument document(QByteArray(c.bytes.constData(), c.bytes.size()));
+        if (c.mustBeUsable) {
+            EXPECT_TRUE(document.isUsable());
+        }
+        EXPECT_LE(document.memoryUsage(), 2 * c.bytes.size());
+    }
+
+    // A refused file reads as empty and is not rewritten, as one over the cap.
+    const QByteArray refused = "[A]\r\nk=1\r\n" + repeatedLines("[]\r\n", kSize);
+    ASSERT_FALSE(IniDocument(refused).isUsable());
+    folder.write("RAGE.INI", refused);
+    EXPECT_EQ(ReadIni("A", "k", file), "");
+    EXPECT_EQ(WriteIni("A", "k", "2", file).reason(), IniWriteResult::Reason::TooLarge);
+    EXPECT_EQ(folder.read("RAGE.INI"), refused);
+}
+
 // --- The initial file -------------------------------------------------------
 
 TEST_F(IniFile, TheInitialFileHasFourLinesAndReplacesAnOldOne)
@@ -335,6 +490,67 @@ TEST_F(IniFile, APipeAtThePathIsNeitherOpenedNorReplaced)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// The unwritable-settings message for anything but an ordinary file at the
+// path, whichever write it is; the thing itself stays, and nothing blocks.
+TEST_F(IniFile, NothingButAnOrdinaryFileIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString& at)> make; // false: cannot be made here
+    };
+    const QString fifo = folder.path() + "fifo";
+    const QString device = folder.path() + "null-device";
+    const auto makeFifo = [&](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    // A device node of our own, inside the test's folder (root only).
+    const auto makeDevice = [&](const QString& at) {
+        return ::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    };
+    const auto linkTo = [](const QString& target, const QString& at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", makeFifo},
+        {"a link to a pipe", [&](const QString& at) { return (QFile::exists(fifo) || makeFifo(fifo)) && linkTo(fifo, at); }},
+        {"a device", makeDevice},
+        {"a link to a device", [&](const QString& at) { return (QFile::exists(device) || makeDevice(device)) && linkTo(device, at); }},
+        {"a dangling link", [&](const QString& at) { return linkTo(folder.path() + "nowhere", at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.make(file)) {
+            std::printf("skipped %s: it cannot be made by this user\n", c.name);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        EXPECT_EQ(ReadIni("A", "k", file), "");
+        const std::vector<IniWriteResult> results = {
+            WriteIni("A", "k", "1", file), WriteIniSection("A", "k=1", file),
+            WriteFolders(file, "/e/", "/r/", "/s/"), WriteInitialIni(file, "/e/", "/r/", "/s/")};
+        for (const IniWriteResult& result : results) {
+            EXPECT_EQ(result.reason(), IniWriteResult::Reason::NotRegular);
+            EXPECT_TRUE(result.message().contains("is not an ordinary file")) << result.message().toStdString();
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_FALSE(QFile::exists(folder.path() + "nowhere"));
+}
+
+TEST_F(IniFile, ALinkToAnOrdinaryFileKeepsBeingALink)
+{
+    const QString target = folder.write("real/RAGE.INI", "[Path]\r\nRage=a\r\n");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()), 0);
+    ASSERT_TRUE(WriteIni("Path", "Rage", "b", file));
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(folder.read("real/RAGE.INI"), "[Path]\r\nRage=b\r\n");
+    EXPECT_EQ(folderEntries(folder.path() + "real"), QStringList{"RAGE.INI"});
 }
 #endif
 

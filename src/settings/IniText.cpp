@@ -1,0 +1,304 @@
+#include "settings/IniText.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <array>
+
+namespace IniText {
+
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+char16_t lowerAscii(uchar c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : char16_t(c); }
+
+#if !defined(Q_OS_WIN)
+// Windows-1252 for the bytes 0x80-0x9F; the five bytes it leaves undefined
+// map to the control characters of the same number, as Windows does, so that
+// every byte has its own character.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeEightBit(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (char c : bytes) {
+        const uchar b = uchar(c);
+        *out++ = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
+std::optional<QByteArray> encodeEightBit(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *out++ = char(c);
+            continue;
+        }
+        const auto found = std::find(kCp1252High.begin(), kCp1252High.end(), c);
+        if (found == kCp1252High.end())
+            return std::nullopt;
+        *out++ = char(0x80 + (found - kCp1252High.begin()));
+    }
+    return bytes;
+}
+#else
+QString decodeEightBit(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    return decoder(bytes);
+}
+
+std::optional<QByteArray> encodeEightBit(QStringView text)
+{
+    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+#endif
+
+quint32 finish(quint32 h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6BU;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35U;
+    h ^= h >> 16;
+    return h;
+}
+
+constexpr quint32 kFnvBasis = 2166136261U;
+constexpr quint32 kFnvPrime = 16777619U;
+
+void appendUtf8(QByteArray& out, quint32 cp)
+{
+    if (cp < 0x80) {
+        out.append(char(cp));
+    } else if (cp < 0x800) {
+        out.append(char(0xC0 | (cp >> 6)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.append(char(0xE0 | (cp >> 12)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (cp >> 18)));
+        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+void appendUnit(QByteArray& out, char16_t unit)
+{
+    out.append(char(unit & 0xFF));
+    out.append(char(unit >> 8));
+}
+
+} // namespace
+
+QByteArrayView trimBlanks(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && isBlank(uchar(bytes[begin])))
+        ++begin;
+    while (end > begin && isBlank(uchar(bytes[end - 1])))
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1].unicode()))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QByteArrayView cutAtZero(QByteArrayView bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return zero < 0 ? bytes : bytes.first(zero);
+}
+
+QStringView cutAtZero(QStringView text)
+{
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    return zero < 0 ? text : text.first(zero);
+}
+
+QString nameKey(QStringView name)
+{
+    const QStringView trimmed = trimBlanks(cutAtZero(name));
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return trimmed.toString().toCaseFolded();
+    QString key(trimmed.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (QChar c : trimmed)
+        *out++ = lowerAscii(uchar(c.unicode()));
+    return key;
+}
+
+QString nameKeyOfBytes(QByteArrayView bytes, Encoding encoding) { return decode(bytes, encoding).toCaseFolded(); }
+
+bool nameBytesHaveKey(QByteArrayView bytes, Encoding encoding, QStringView key)
+{
+    if (isAscii(bytes)) {
+        if (bytes.size() != key.size())
+            return false;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (lowerAscii(uchar(bytes[i])) != key[i].unicode())
+                return false;
+        }
+        return true;
+    }
+    return nameKeyOfBytes(bytes, encoding) == key;
+}
+
+quint32 nameKeyHash(QStringView key)
+{
+    quint32 h = kFnvBasis;
+    for (QChar c : key)
+        h = (h ^ c.unicode()) * kFnvPrime;
+    return finish(h);
+}
+
+quint32 nameBytesHash(QByteArrayView bytes, Encoding encoding)
+{
+    if (!isAscii(bytes))
+        return nameKeyHash(nameKeyOfBytes(bytes, encoding));
+    quint32 h = kFnvBasis;
+    for (char c : bytes)
+        h = (h ^ lowerAscii(uchar(c))) * kFnvPrime;
+    return finish(h);
+}
+
+QString decode(QByteArrayView bytes, Encoding encoding)
+{
+    // Plain ASCII reads the same in every encoding and skips the converters.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    if (encoding == Encoding::EightBit)
+        return decodeEightBit(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+std::optional<QByteArray> encode(QStringView text, Encoding encoding)
+{
+    if (encoding == Encoding::EightBit)
+        return encodeEightBit(text);
+    return text.toUtf8();
+}
+
+bool canEncode(QStringView text, Encoding encoding)
+{
+    if (encoding != Encoding::EightBit)
+        return true;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return true;
+    return encodeEightBit(text).has_value();
+}
+
+QByteArray utf16LeToHeld(QByteArrayView units)
+{
+    QByteArray held;
+    held.reserve(units.size() / 2 + units.size() / 8);
+    const qsizetype count = units.size() / 2;
+    const auto unitAt = [&](qsizetype i) {
+        return char16_t(uchar(units[2 * i]) | (uchar(units[2 * i + 1]) << 8));
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = unitAt(i);
+        if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(unitAt(i + 1))) {
+            appendUtf8(held, QChar::surrogateToUcs4(unit, unitAt(i + 1)));
+            ++i;
+        } else {
+            appendUtf8(held, unit); // a lone surrogate keeps its three-byte form
+        }
+    }
+    return held;
+}
+
+QByteArray heldToUtf16Le(QByteArrayView held)
+{
+    QByteArray out;
+    out.reserve(held.size() * 2);
+    const qsizetype size = held.size();
+    for (qsizetype i = 0; i < size;) {
+        const uchar lead = uchar(held[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (lead < 0x80) {
+            appendUnit(out, lead);
+            ++i;
+            continue;
+        }
+        if ((lead & 0xC0) == 0x80 || i + length > size) {
+            appendUnit(out, 0xFFFD); // not produced by this program's own conversions
+            ++i;
+            continue;
+        }
+        quint32 cp = lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k)
+            cp = (cp << 6) | (uchar(held[i + k]) & 0x3F);
+        if (cp >= 0x10000) {
+            appendUnit(out, QChar::highSurrogate(cp));
+            appendUnit(out, QChar::lowSurrogate(cp));
+        } else {
+            appendUnit(out, char16_t(cp));
+        }
+        i += length;
+    }
+    return out;
+}
+
+void Utf8Check::feed(uchar c)
+{
+    if (need_ == 0) {
+        if (c < 0x80)
+            return;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need_ = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need_ = 2;
+            low_ = c == 0xE0 ? 0xA0 : 0x80;
+            high_ = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need_ = 3;
+            low_ = c == 0xF0 ? 0x90 : 0x80;
+            high_ = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            valid_ = false;
+        }
+        return;
+    }
+    if (c < low_ || c > high_) {
+        valid_ = false;
+        need_ = 0;
+        low_ = 0x80;
+        high_ = 0xBF;
+        return;
+    }
+    --need_;
+    low_ = 0x80;
+    high_ = 0xBF;
+}
+
+} // namespace IniText
