@@ -7,6 +7,8 @@
 #include "settings/IniFile.h"
 #include "settings/SharedTexts.h"
 
+#include <QFileInfo>
+
 namespace Modulo1 {
 
 namespace {
@@ -28,14 +30,15 @@ bool FirstSetup(State& state)
     // The settings file can only live beside the program: find out before the
     // user chooses three folders that could then not be kept.
     if (!Modulo2::folderAcceptsNewFiles(state.AppDir)) {
-        Modulo2::showMessage(
-            nullptr, Modulo2::kWarningTitle,
-            QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and you may not write to that "
-                           "folder, so the three folders you would choose now could not be kept. Install MARQUEE "
-                           "into a folder of your own, for instance with the per-user installation of the README "
-                           "(into ~/.local), and start it from there or from your menu.")
-                .arg(kSettingsFileName, state.AppDir),
-            Modulo2::MessageIcon::Error);
+        const QString text = QFileInfo(state.AppDir).isDir()
+            ? QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and you may not write to that "
+                             "folder, so the three folders you would choose now could not be kept. Install MARQUEE "
+                             "into a folder of your own, for instance with the per-user installation of the README "
+                             "(into ~/.local), and start it from there or from your menu.")
+            : QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and that folder is missing. "
+                             "Put the program back in its folder, then start it again.");
+        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, text.arg(kSettingsFileName, state.AppDir),
+                             Modulo2::MessageIcon::Error);
         return false;
     }
     state.DirCaption = SharedTexts::kFindDirectory;

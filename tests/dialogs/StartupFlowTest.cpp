@@ -285,6 +285,7 @@ TEST_F(StartupFlowTest, StartEndsWhenTheFirstRunFileCannotBeWritten)
     EXPECT_FALSE(Modulo1::PrepareStart(state, tmp.path() + QStringLiteral("no-such-folder")));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("folder is missing"))) << messages.joinedTexts().toStdString();
 }
 
 } // namespace
