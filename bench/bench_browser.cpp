@@ -1,6 +1,7 @@
 // Showing a game and saving options at scale (a settings file of 40,000 game
 // sections, a screenshots folder of 40,000 files), and decoding a large
-// screenshot at the box size against decoding it whole.
+// screenshot at the box size against decoding it whole and against libjpeg's
+// own decode at an eighth of the size.
 #include "browser/GameOptions.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
@@ -16,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -120,6 +125,41 @@ void BM_DecodeJpegFullThenScale(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeJpegFullThenScale)->Unit(benchmark::kMillisecond);
 
+// Baseline: libjpeg itself decoding the file at 1/8 scale (500 x 375), the
+// least a decoder does for a picture much larger than the box.
+void BM_LibjpegEighthScaleDecode(benchmark::State& state)
+{
+    const QByteArray file = QFile::encodeName(largeJpeg());
+    for (auto _ : state) {
+        std::FILE* input = std::fopen(file.constData(), "rb");
+        if (!input) {
+            state.SkipWithError("cannot open the picture");
+            return;
+        }
+        jpeg_decompress_struct decoder{};
+        jpeg_error_mgr errors{};
+        decoder.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&decoder);
+        jpeg_stdio_src(&decoder, input);
+        jpeg_read_header(&decoder, TRUE);
+        decoder.scale_num = 1;
+        decoder.scale_denom = 8;
+        jpeg_start_decompress(&decoder);
+        std::vector<JSAMPLE> pixels(std::size_t(decoder.output_width) * decoder.output_components
+                                    * decoder.output_height);
+        while (decoder.output_scanline < decoder.output_height) {
+            JSAMPROW row = pixels.data()
+                + std::size_t(decoder.output_scanline) * decoder.output_width * decoder.output_components;
+            jpeg_read_scanlines(&decoder, &row, 1);
+        }
+        jpeg_finish_decompress(&decoder);
+        jpeg_destroy_decompress(&decoder);
+        std::fclose(input);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_LibjpegEighthScaleDecode)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
 // The preview's way: decode at the box size.
 void BM_DecodeJpegForTheBox(benchmark::State& state)
 {
@@ -127,7 +167,7 @@ void BM_DecodeJpegForTheBox(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Modulo2::loadPicture(file, kBox));
 }
-BENCHMARK(BM_DecodeJpegForTheBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpegForTheBox)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 QStringList allGames()
 {

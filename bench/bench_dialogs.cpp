@@ -105,7 +105,7 @@ void BM_ListFolderIntoListWidget(benchmark::State& state)
         benchmark::DoNotOptimize(list.count());
     }
 }
-BENCHMARK(BM_ListFolderIntoListWidget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderIntoListWidget)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The browse dialog created in screenshot mode on the folder: drive, folder
 // and file lists filled, the file list filtered by the picture pattern.
@@ -122,7 +122,7 @@ void BM_OpenScreenshotDialog(benchmark::State& state)
         benchmark::DoNotOptimize(dialog.width());
     }
 }
-BENCHMARK(BM_OpenScreenshotDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenScreenshotDialog)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PreviewBmp(benchmark::State& state)
 {
@@ -133,6 +133,10 @@ BENCHMARK(BM_PreviewBmp)->Unit(benchmark::kMicrosecond);
 
 void BM_PreviewWmf(benchmark::State& state)
 {
+    // The first metafile of a process loads libwmf's fonts (about a second):
+    // once, outside the timing, so that the figure is the per-preview cost
+    // however the benchmarks are ordered.
+    Modulo2::loadPicture(scene().wmf, QSize(318, 228));
     for (auto _ : state)
         benchmark::DoNotOptimize(Modulo2::loadPicture(scene().wmf, QSize(318, 228)));
 }

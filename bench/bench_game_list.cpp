@@ -1,18 +1,26 @@
-// The game list at scale: 40,000 archives, listed and shown by the main window,
-// against the bare work of listing the folder into a list widget; and the
-// name resolver's lookups in a folder of that size.
-#include "browser/Form_Main.h"
+// The folders at scale: 40,000 archives and 40,000 screenshots. The archive
+// list, the screenshots folder's case-insensitive index and the folder list
+// of that folder, each beside a raw read of the same directory; and the name
+// resolver's lookups. (Start-up as a whole is measured from outside, as a
+// process, in bench_start_up.)
 #include "browser/GameNames.h"
+#include "settings/Modulo1.h"
 #include "platform/FileNameResolver.h"
+#include "platform/FolderList.h"
 #include "platform/PathRules.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,11 +40,30 @@ struct Collection
         QDir().mkpath(state.PathZipRom);
         QDir().mkpath(state.PathScreenShot);
         for (int i = 0; i < kGames; ++i) {
-            QFile file(state.PathZipRom + QStringLiteral("Game%1.zip").arg(i, 5, 10, QLatin1Char('0')));
-            file.open(QIODevice::WriteOnly);
+            const QString number = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+            for (const QString& path : {state.PathZipRom + "Game" + number + ".zip",
+                                        state.PathScreenShot + "game" + number + ".jpg"}) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
     }
 };
+
+// The least a program can do to learn a folder's names: readdir() into a
+// vector of byte strings, unsorted, nothing decoded.
+std::vector<std::string> rawDirectoryRead(const QString& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
 
 Collection& collection()
 {
@@ -44,7 +71,8 @@ Collection& collection()
     return shared;
 }
 
-// Baseline: list the folder and fill a list widget, nothing else.
+// The listing of the minimal program of bench_start_up: QDir into a list
+// widget (compare BM_ListArchiveFiles).
 void BM_ListFolderIntoListWidget(benchmark::State& state)
 {
     Collection& c = collection();
@@ -59,16 +87,42 @@ void BM_ListFolderIntoListWidget(benchmark::State& state)
 }
 BENCHMARK(BM_ListFolderIntoListWidget)->Unit(benchmark::kMillisecond);
 
-// The main window from creation to the first game shown.
-void BM_MainWindowToFirstGame(benchmark::State& state)
+// Baseline of the three below: the raw read of the screenshots folder (the
+// archives folder holds as many entries).
+void BM_RawDirectoryRead(benchmark::State& state)
+{
+    Collection& c = collection();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawDirectoryRead(c.state.PathScreenShot).size());
+}
+BENCHMARK(BM_RawDirectoryRead)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The first lookup of a name without an exact-case file builds the folder's
+// case-insensitive index, as showing the first game does at start-up.
+void BM_BuildScreenshotIndex(benchmark::State& state)
 {
     Collection& c = collection();
     for (auto _ : state) {
-        Form_Main window(c.state);
-        benchmark::DoNotOptimize(window.findChild<QListWidget*>("ListGame")->count());
+        state.PauseTiming();
+        FileNameResolver::shared().clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Modulo2::resolvePath(c.state.PathScreenShot, QStringLiteral("GAME00000.BMP")));
     }
+    FileNameResolver::shared().clear();
 }
-BENCHMARK(BM_MainWindowToFirstGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildScreenshotIndex)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The main window's folder list opened on the screenshots folder, the current
+// folder at start-up.
+void BM_FolderListOfScreenshots(benchmark::State& state)
+{
+    Collection& c = collection();
+    FolderList list;
+    list.setPath(c.state.PathScreenShot);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.refresh());
+}
+BENCHMARK(BM_FolderListOfScreenshots)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_ListArchiveFiles(benchmark::State& state)
 {
@@ -78,7 +132,8 @@ void BM_ListArchiveFiles(benchmark::State& state)
 }
 BENCHMARK(BM_ListArchiveFiles)->Unit(benchmark::kMillisecond);
 
-// A built upper-case name whose file exists in another case: the resolver's slow path.
+// A built upper-case name whose file exists in another case: the resolver's
+// slow path, on an index already built.
 void BM_ResolveOtherCaseIn40000(benchmark::State& state)
 {
     Collection& c = collection();

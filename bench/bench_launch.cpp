@@ -2,6 +2,7 @@
 // staging folder (beside bsdtar and unzip on the same archive), removing the
 // 200 files again (beside rm), and the program's processor time while an
 // emulator runs for ten seconds.
+#include "launch/ExtractionJob.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
@@ -125,6 +126,52 @@ void BM_UnZip(benchmark::State& state)
 }
 BENCHMARK(BM_UnZip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The same extraction as the window runs it: on a thread of its own, with
+// this thread's event loop reporting progress meanwhile.
+void BM_UnZipOnItsOwnThread(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = f.freshStaging();
+        StagingManifest manifest;
+        manifest.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
+        state.ResumeTiming();
+        ExtractionJob job(f.archive, staging, manifest);
+        const UnZipResult result = job.run();
+        if (!result.ok || result.filesWritten != kFiles)
+            state.SkipWithError("extraction failed");
+    }
+}
+BENCHMARK(BM_UnZipOnItsOwnThread)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// An archive of `files` tiny files for one folder.
+struct TinyFiles
+{
+    QTemporaryDir dir;
+    QString root = dir.path() + '/';
+    QString archive = root + "MANY.zip";
+
+    explicit TinyFiles(int files)
+    {
+        writeZip(
+            archive, files, [](int i) { return QStringLiteral("T%1.ROM").arg(i); },
+            [](int) { return QByteArray("data"); });
+    }
+    QString freshStaging() const
+    {
+        const QString staging = root + "emu/MANY/";
+        QDir(staging).removeRecursively();
+        QDir().mkpath(staging);
+        return staging;
+    }
+    static void countPerFile(benchmark::State& state, int files)
+    {
+        state.counters["us_per_file"] = benchmark::Counter(
+            static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+};
+
 // Makes root/emu/<game>/ an empty staging folder and begins `manifest` on it.
 QString beginEmptyStaging(const QString& root, const QString& game, StagingManifest& manifest)
 {
@@ -141,12 +188,9 @@ QString beginEmptyStaging(const QString& root, const QString& game, StagingManif
 void BM_UnZipManyTinyFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const QString root = dir.path() + '/';
-    const QString archive = root + "MANY.zip";
-    writeZip(
-        archive, files, [](int i) { return QStringLiteral("T%1.ROM").arg(i); },
-        [](int) { return QByteArray("data"); });
+    TinyFiles tiny(files);
+    const QString& root = tiny.root;
+    const QString& archive = tiny.archive;
     for (auto _ : state) {
         state.PauseTiming();
         StagingManifest manifest;
@@ -159,10 +203,23 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         manifest.discard();
         state.ResumeTiming();
     }
-    state.counters["us_per_file"] =
-        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    tiny.countPerFile(state, files);
 }
 BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BsdtarManyTinyFiles(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    TinyFiles tiny(files);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = tiny.freshStaging();
+        state.ResumeTiming();
+        runTool(state, "bsdtar", {"-xf", tiny.archive, "-C", staging});
+    }
+    tiny.countPerFile(state, files);
+}
+BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Files at every level of a folder chain as deep as entries may go: staging
 // and clean-up should grow with the depth, not with its square or cube.

@@ -1,8 +1,8 @@
 # Installation rules: the program, and on freedesktop systems a menu entry and
 # its icons.
 #
-#   cmake --preset release && cmake --build --preset release
-#   cmake --install build-release --strip --prefix ~/.local
+#   cmake --preset install && cmake --build --preset install
+#   cmake --install build-install --strip --prefix ~/.local
 #
 # The program keeps its settings file RAGE.INI in its own folder, so the
 # folder it is installed into must be writable for the user who runs it (a

@@ -36,15 +36,18 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// An archive in memory; `format` is "zip" or "tar".
+// An archive in memory; `format` is "zip", "zip64" (zip64 records forced)
+// or "tar".
 QByteArray makeArchive(const std::vector<Entry>& entries, const char* format = "zip")
 {
     std::vector<char> buffer(1 << 20);
     size_t used = 0;
     std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
-    if (std::string(format) == "zip")
+    if (std::string(format) == "zip" || std::string(format) == "zip64") {
         archive_write_set_format_zip(writer.get());
-    else
+        if (std::string(format) == "zip64")
+            archive_write_set_options(writer.get(), "zip:zip64");
+    } else
         archive_write_set_format_pax_restricted(writer.get());
     archive_write_open_memory(writer.get(), buffer.data(), buffer.size(), &used);
     for (const Entry& e : entries) {
@@ -75,6 +78,18 @@ QByteArray makeArchive(const std::vector<Entry>& entries, const char* format = "
     }
     archive_write_close(writer.get());
     return QByteArray(buffer.data(), qsizetype(used));
+}
+
+// The zip archive with the UTF-8 flag of every header cleared, as older zip
+// tools write names of their code page.
+QByteArray withoutUtf8Flag(QByteArray zip)
+{
+    for (const auto& [signature, flagsAt] : {std::pair{QByteArray("PK\x03\x04", 4), 6}, std::pair{QByteArray("PK\x01\x02", 4), 8}}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0 && at + flagsAt + 1 < zip.size();
+             at = zip.indexOf(signature, at + 4))
+            zip[at + flagsAt + 1] = char(zip[at + flagsAt + 1] & ~0x08);
+    }
+    return zip;
 }
 
 // A placeable Windows metafile: a filled rectangle and an ellipse.
@@ -175,6 +190,16 @@ int main(int argc, char** argv)
     QByteArray truncated = archives.front().second;
     truncated.chop(40);
     writeBytes(out + "extract/truncated.zip", truncated);
+    // Archives behind a program (offsets that leave the prefix out), with
+    // zip64 records, and with names of an old code page.
+    const QByteArray program = QByteArray("MZ\x90\x00 a self-extracting program ") + QByteArray(400, 'p');
+    const QByteArray zip64 = makeArchive({{Entry::File, "GAME.ROM", rom}, {Entry::File, "-", "piped"}}, "zip64");
+    writeBytes(out + "extract/zip64.zip", zip64);
+    writeBytes(out + "extract/prefixed-zip64.zip", program + zip64);
+    writeBytes(out + "extract/prefixed.zip", program + archives.front().second);
+    const QByteArray oldNames = makeArchive({{Entry::File, "caf\x82.rom", "1"}, {Entry::File, "caf\x8a.rom", "2"}});
+    writeBytes(out + "extract/invalid-utf8.zip", oldNames);
+    writeBytes(out + "extract/cp437.zip", withoutUtf8Flag(oldNames));
 
     const std::vector<std::pair<const char*, QByteArray>> listings = {
         {"plain.txt", "GAME.ROM 3000 ok\nsound.bin 3 ok\nsub/gfx.bin 3 ok\n*****\r\n"},

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6
   libarchive-dev libarchive-tools
   libwmf-dev fonts-urw-base35
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   xvfb xauth xdotool unzip zip
   desktop-file-utils libglib2.0-bin
   time

@@ -15,9 +15,9 @@ fi
 prefix=${1:-$HOME/.local}
 
 bash scripts/install-deps.sh
-cmake --preset release
-cmake --build --preset release
-cmake --install build-release --strip --prefix "$prefix"
+cmake --preset install
+cmake --build --preset install
+cmake --install build-install --strip --prefix "$prefix"
 
 echo
 echo "MARQUEE is installed as $prefix/bin/marquee, with the menu entry"

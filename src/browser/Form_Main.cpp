@@ -1,5 +1,6 @@
 #include "browser/Form_Main.h"
 
+#include "browser/ExtractionProgress.h"
 #include "browser/GameNames.h"
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
@@ -47,6 +48,11 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     constexpr int kCaptionTwips = 210;
     setFixedSize(Twips::size(7485, 6225 - kCaptionTwips));
     buildControls();
+    new ExtractionProgress(*launcher_, *this,
+                           {findChild<QWidget*>(QStringLiteral("Button_Run")), findChild<QWidget*>(QStringLiteral("Button_Set")),
+                            findChild<QWidget*>(QStringLiteral("Button_Image")),
+                            findChild<QWidget*>(QStringLiteral("Option_Zip(0)")),
+                            findChild<QWidget*>(QStringLiteral("Option_Zip(1)"))});
     qApp->installEventFilter(this);
     Form_Load();
 }
@@ -118,7 +124,7 @@ void Form_Main::buildControls()
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setGeometry(Twips::rect(4950, 4200, 2460, 540));
     logo->setToolTip(kLogoTooltip);
-    logo->setPixmap(QIcon(QStringLiteral(":/assets/logo.svg")).pixmap(logo->size()));
+    logo->setPixmap(Modulo2::renderDrawing(QStringLiteral(":/assets/logo.svg"), logo->size()));
     logo->setScaledContents(true);
 
     optionZip_ = new QButtonGroup(this);
@@ -150,11 +156,19 @@ void Form_Main::buildControls()
     hidden->setObjectName(QStringLiteral("Frame1"));
     hidden->setGeometry(Twips::rect(2160, 5640, 1215, 255));
     hidden->hide();
-    defaultPicture_ = QImage(QStringLiteral(":/assets/default_screenshot.jpg"));
+}
+
+const QImage& Form_Main::defaultPicture()
+{
+    // Decoded when a game first needs it, not for every start.
     if (defaultPicture_.isNull()) {
-        defaultPicture_ = QImage(Twips::size(4740, 3420), QImage::Format_RGB32);
-        defaultPicture_.fill(QColor(32, 32, 48));
+        defaultPicture_ = QImage(QStringLiteral(":/assets/default_screenshot.jpg"));
+        if (defaultPicture_.isNull()) {
+            defaultPicture_ = QImage(Twips::size(4740, 3420), QImage::Format_RGB32);
+            defaultPicture_.fill(QColor(32, 32, 48));
+        }
     }
+    return defaultPicture_;
 }
 
 void Form_Main::Form_Load()
@@ -272,7 +286,7 @@ void Form_Main::ShowGameImage(const QString& game)
         picture = Modulo2::loadPicture(shot, imageRoms_->contentsRect().size() * imageRoms_->devicePixelRatioF());
     // A damaged, empty or vanished file shows the default picture, as a missing one does.
     if (picture.isNull())
-        picture = defaultPicture_;
+        picture = defaultPicture();
     imageRoms_->setPixmap(QPixmap::fromImage(picture));
     LoadOptionsGame(game);
 }

@@ -9,6 +9,8 @@
 //                   the two save buttons; GameOptions reads and saves them.
 //   GameLauncher    PLAY: builds the command line, stages the archive,
 //                   starts the emulator, waits and cleans up.
+//   ExtractionProgress  while an archive is extracted (off this thread):
+//                   the progress box with Cancel, and the locked starts.
 //   DialogFlows     CHANGE DIRECTORY (FormSetup) and SELECT IMAGE (FormDir).
 //
 // A press of PLAY: Button_Run_Click reads the selected game and the option
@@ -79,6 +81,8 @@ private:
     // The start flow's warnings and questions, shown as this window's boxes.
     LaunchPrompts messageBoxPrompts();
     void buildControls();
+    // ImageDefault's picture, decoded at its first use.
+    const QImage& defaultPicture();
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;

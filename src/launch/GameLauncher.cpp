@@ -1,6 +1,8 @@
 #include "launch/GameLauncher.h"
 
 #include "launch/CommandLine.h"
+#include "launch/ExtractionJob.h"
+#include "launch/ExtractionReport.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
@@ -62,8 +64,26 @@ bool GameLauncher::isWaiting() const
     return waiting_;
 }
 
+void GameLauncher::cancelExtraction()
+{
+    if (extraction_)
+        extraction_->cancel();
+}
+
 bool GameLauncher::canExit()
 {
+    if (extraction_) {
+        const QString question =
+            QStringLiteral("MARQUEE is extracting %1.\n\nStop the extraction and close MARQUEE now? The files "
+                           "extracted so far are removed.")
+                .arg(extractingGame_);
+        const bool leave = prompts_.ask && prompts_.ask(question);
+        if (leave) {
+            leaveRequested_ = true;
+            extraction_->cancel();
+        }
+        return leave;
+    }
     if (!waiting_)
         return true;
     const QString question =
@@ -87,6 +107,10 @@ void GameLauncher::startGame(const LaunchRequest& request)
         warn(SharedTexts::kSelectTheGame);
         return;
     }
+    // The extraction's own wait delivers events too; its PLAY is locked, and
+    // a start that still arrives (a key) is not answered.
+    if (extraction_)
+        return;
     // The nested wait still delivers clicks: one start is staged and waited
     // for at a time.
     if (waiting_ || staging_) {
@@ -178,20 +202,35 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     // The archive is read where it lies: no staged copy is made, so the
     // user's archive is never overwritten or deleted.
-    const UnZipResult extracted = Modulo2::UnZip(archive, stagingFolder, manifest);
+    const UnZipResult extracted = extract(game, archive, stagingFolder, manifest);
     Modulo2::changeCurrentFolder(state_.PathEmu);
     if (!extracted.ok) {
         undoStaging(manifest);
-        warn(extracted.error + QStringLiteral(" The extracted files were removed and nothing was started."));
+        // A cancel is the user's own choice and needs no box.
+        if (!extracted.cancelled)
+            warn(Modulo1::extractionFailureText(extracted));
         return;
     }
-    if (!extracted.refused.isEmpty()) {
-        warn(QStringLiteral("%1 entries of %2 were not extracted, since they could lead outside the game's folder:\n%3")
-                 .arg(extracted.refused.size())
-                 .arg(QFileInfo(archive).fileName(), extracted.refused.mid(0, 10).join(QLatin1Char('\n'))));
-    }
+    if (const QString leftOut = Modulo1::leftOutEntriesText(extracted, QFileInfo(archive).fileName());
+        !leftOut.isEmpty())
+        warn(leftOut);
 
     RunAndWait(start, extracted.listing, manifest);
+}
+
+UnZipResult GameLauncher::extract(const QString& game, const QString& archive, const QString& stagingFolder,
+                                  StagingManifest& manifest)
+{
+    ExtractionJob job(archive, stagingFolder, manifest);
+    connect(&job, &ExtractionJob::progressed, this, &GameLauncher::extractionProgressed);
+    extraction_ = &job;
+    extractingGame_ = game;
+    emit extractionStarted(game);
+    UnZipResult result = job.run();
+    extraction_ = nullptr;
+    extractingGame_.clear();
+    emit extractionFinished();
+    return result;
 }
 
 bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest)

@@ -3,6 +3,11 @@
 // mode after staging the archive, waiting for the emulator while the window
 // stays live, and cleaning up what the staging wrote.
 //
+// The archive is extracted on a thread of its own (ExtractionJob) while this
+// thread's events go on; the window learns of it through the extraction
+// signals, locks its starts and shows the progress. A cancel, or EXIT
+// answered with yes, stops the extraction and undoes the staging.
+//
 // The wait is driven by the emulator's process: its end (or its failure to
 // start) wakes a local event loop, so the program uses no processor time
 // meanwhile. One start is waited for at a time; a second start during the
@@ -14,12 +19,14 @@
 #include "settings/OptionValues.h"
 #include "launch/EmulatorStart.h"
 #include "launch/LaunchPrompts.h"
+#include "launch/UnZip.h"
 #include "settings/Modulo1.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+class ExtractionJob;
 class StagingManifest;
 
 struct LaunchRequest
@@ -45,9 +52,15 @@ public:
     // True while an archive-mode start waits for its emulator.
     bool isWaiting() const;
 
+    // True while an archive-mode start extracts its archive (on a thread of
+    // its own; this thread's events go on meanwhile).
+    bool isExtracting() const { return extraction_ != nullptr; }
+    // Stops the extraction; its files are removed and nothing starts.
+    void cancelExtraction();
+
     // Asked by EXIT: true when the window may be unloaded now. During a wait
     // the user is asked; a yes lets the window close while the wait and the
-    // clean-up go on.
+    // clean-up go on. During an extraction a yes cancels it.
     bool canExit();
 
     // True when the user chose to close the window during the wait.
@@ -59,6 +72,11 @@ public:
     bool RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest);
 
 signals:
+    // The extraction of the game's archive has begun, has come so far (0 to
+    // 1), has ended (however it ended).
+    void extractionStarted(const QString& game);
+    void extractionProgressed(double fraction);
+    void extractionFinished();
     // The emulator of an archive-mode start has started (tests watch it).
     void emulatorStarted(qint64 processId);
     // The clean-up after an archive-mode start is done.
@@ -67,6 +85,8 @@ signals:
 private:
     void startFolderMode(const LaunchRequest& request, const QString& switches);
     void startArchiveMode(const LaunchRequest& request, const QString& switches);
+    UnZipResult extract(const QString& game, const QString& archive, const QString& stagingFolder,
+                        StagingManifest& manifest);
     void undoStaging(StagingManifest& manifest);
     void warn(const QString& text);
 
@@ -74,6 +94,8 @@ private:
     LaunchPrompts prompts_;
     bool waiting_ = false;
     bool staging_ = false; // an archive-mode start is under way, from its checks to its clean-up
+    ExtractionJob* extraction_ = nullptr;
     bool leaveRequested_ = false;
     QString waitingGame_;
+    QString extractingGame_;
 };

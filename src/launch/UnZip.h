@@ -10,12 +10,19 @@
 // what was written. All of it is written through the staging folder's handle
 // that the record opened (StagingManifest::stagingHandle), never through a
 // link, and a file is only ever created anew, never opened where it stands.
+//
+// Zip archives are read from their central directory. Damaged data (a
+// checksum or size that does not match, data that ends early) fails the
+// whole extraction, as does an archive that does not fit on the staging
+// folder's disk or holds nothing to extract.
 
 #include "launch/StagingManifest.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 struct UnZipResult
 {
@@ -24,16 +31,35 @@ struct UnZipResult
     QByteArray listing;        // the listing buffer (kListingBufferSize bytes)
     QStringList refused;       // "name: reason" for each refused entry
     QStringList keptExisting;  // entries skipped because their file was there
+    QStringList sameName;      // entries skipped because an earlier one took their name
     int filesWritten = 0;
+    bool cancelled = false;    // stopped by UnZipProgress::cancel
+};
+
+// Shared between the extraction and whoever watches it from another thread.
+struct UnZipProgress
+{
+    std::atomic<qint64> totalBytes{0};  // declared, once the archive is read
+    std::atomic<qint64> totalEntries{0};
+    std::atomic<qint64> doneBytes{0};
+    std::atomic<qint64> doneEntries{0};
+    std::atomic<bool> cancel{false};    // set to stop the extraction
+
+    // How far the extraction has come, 0 to 1; many small files weigh more
+    // than their bytes.
+    double fraction() const;
 };
 
 namespace Modulo2 {
 
 // Extracts `archivePath` into `stagingFolder` (which ends with a separator
-// and must exist). The process's current folder is the staging folder while
-// the extraction runs and is restored afterwards. `manifest` must have begun
-// on that folder. On failure the files that were written stay listed in
-// `manifest` for the caller's clean-up.
-UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest);
+// and must exist). Everything is written through the staging folder's handle,
+// so the process's current folder is left alone and the extraction may run on
+// a thread of its own beside the window's; `progress` is then how it is
+// watched and stopped. `manifest` must have begun on that folder. On failure
+// the files that were written stay listed in `manifest` for the caller's
+// clean-up.
+UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest,
+                  UnZipProgress* progress = nullptr);
 
 } // namespace Modulo2

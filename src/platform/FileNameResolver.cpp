@@ -1,8 +1,7 @@
 #include "platform/FileNameResolver.h"
 
-#include "platform/PathRules.h"
+#include "platform/DirectoryScan.h"
 
-#include <QDir>
 #include <QStringList>
 
 #include <filesystem>
@@ -109,16 +108,22 @@ const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& f
         return index;
 
     index.stamp = stamp;
+    // The directory is read as it lies, unsorted: of several case-variants the
+    // smallest name is kept, so the choice does not depend on the order of the
+    // entries. The names are gathered first so that the table is sized once.
+    QStringList names;
+    names.reserve(index.namesByFoldedName.capacity());
+    for (DirectoryScan scan(key); scan.next();)
+        names.append(scan.name());
     index.namesByFoldedName.clear();
-    QDir dir(key);
-    // Sorted by name so that the first of several case-variants is always the same one.
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
     index.namesByFoldedName.reserve(names.size());
-    for (const QString& entry : names) {
-        const QString folded = entry.toCaseFolded();
-        if (!index.namesByFoldedName.contains(folded))
-            index.namesByFoldedName.insert(folded, entry);
+    for (QString& entry : names) {
+        // One lookup per entry; a directory entry's name is never empty, so an
+        // empty slot is a new one. Case-variants differ within one Unicode
+        // plane, where UTF-16 order is code-point order.
+        QString& kept = index.namesByFoldedName[entry.toCaseFolded()];
+        if (kept.isEmpty() || entry < kept)
+            kept = std::move(entry);
     }
     return index;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -104,6 +105,7 @@ struct FolderHandle::Handle
 struct FolderHandle::NewFile::Handle
 {
     ScopedFd fd;
+    qint64 end = 0; // the end of what was written; a file made anew is no longer
 };
 
 bool FolderHandle::NewFile::isOpen() const
@@ -127,6 +129,7 @@ bool FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset, 
         size -= size_t(written);
         offset += written;
     }
+    handle_->end = std::max(handle_->end, qint64(offset));
     return true;
 }
 
@@ -134,8 +137,9 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
 {
     const int fd = handle_->fd.get();
     struct stat status {};
-    // A file that ends in a hole still gets its full length.
-    if (::fstat(fd, &status) == 0 && fullSize > qint64(status.st_size) && ::ftruncate(fd, off_t(fullSize)) != 0) {
+    // A file that ends in a hole still gets its full length. The file was
+    // made anew, so what was written tells its length without a look.
+    if (fullSize > handle_->end && ::ftruncate(fd, off_t(fullSize)) != 0) {
         if (error)
             *error = qt_error_string(errno);
         return false;

@@ -1,5 +1,6 @@
 #include "platform/FolderList.h"
 
+#include "platform/DirectoryScan.h"
 #include "platform/PathRules.h"
 
 #include <QDir>
@@ -7,30 +8,25 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kIndentPerLevel = 2;
 
 // The visible subfolders in name order ignoring case. The directory entries'
-// own type is used, so a folder of 40,000 files costs no stat per file.
+// own type is used, so a folder of 40,000 files costs no stat and no name
+// conversion per file.
 QStringList subfolderNames(const QString& folder)
 {
     QStringList names;
-    std::error_code error;
-    const std::filesystem::path root(folder.toStdU16String());
-    for (std::filesystem::directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied,
-                                                error), end;
-         !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_directory(typeError))
+    const QString prefix = Modulo2::withTrailingSeparator(folder);
+    DirectoryScan scan(folder);
+    while (scan.next()) {
+        if (scan.kind() != DirectoryScan::Kind::Folder)
             continue;
-        const QString name = QString::fromStdU16String(it->path().filename().u16string());
-        if (Modulo2::isHiddenFile(Modulo2::withTrailingSeparator(folder) + name))
-            continue;
-        names << name;
+        QString name = scan.name();
+        if (!Modulo2::isHiddenFile(prefix + name))
+            names << std::move(name);
     }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });

@@ -3,6 +3,7 @@
 #include "browser/Form_Main.h"
 #include "launch/StagingCleanup.h"
 #include "platform/FileNameResolver.h"
+#include "platform/FirstPaintReport.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
@@ -63,6 +64,7 @@ int Main(State& state, const QString& programFolder)
     if (!PrepareStart(state, programFolder))
         return 1;
     Form_Main window(state);
+    FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
     window.exec();
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "platform/PathRules.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using Modulo1::LastPathPart;
@@ -47,3 +49,17 @@ TEST(ListArchiveFiles, ListsZipFilesOfAnyCaseInNameOrderIgnoringCase)
     const QStringList files = listArchiveFiles(folder.path());
     EXPECT_EQ(files, (QStringList{"A.b.zip", "a.zip", "b.ZIP", "C.Zip"}));
 }
+
+#ifndef Q_OS_WIN
+TEST(ListArchiveFiles, CountsALinkAsWhatItLeadsToAndOrdersNamesEqualButForCase)
+{
+    TempFolder folder;
+    for (const char* name : {"b.zip", "B.zip", "Puzzle.zip"})
+        folder.write(name, "x");
+    folder.makeFolder("roms");
+    ASSERT_TRUE(QFile::link(folder.path() + "Puzzle.zip", folder.path() + "linked.zip"));
+    ASSERT_TRUE(QFile::link(folder.path() + "roms", folder.path() + "folder.zip"));
+    ASSERT_TRUE(QFile::link(folder.path() + "gone.zip", folder.path() + "broken.zip"));
+    EXPECT_EQ(listArchiveFiles(folder.path()), (QStringList{"B.zip", "b.zip", "linked.zip", "Puzzle.zip"}));
+}
+#endif

@@ -18,8 +18,11 @@
 void makeArchive(const QString& path, const std::vector<ArchiveEntry>& entries, ArchiveFormat format)
 {
     std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(), archive_write_free);
-    if (format == ArchiveFormat::Zip)
+    if (format == ArchiveFormat::Zip) {
         archive_write_set_format_zip(writer.get());
+        // UTF-8 names with the UTF-8 flag, whatever the locale of the test run.
+        archive_write_set_options(writer.get(), "zip:hdrcharset=UTF-8");
+    }
     else
         archive_write_set_format_pax_restricted(writer.get());
     ASSERT_EQ(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()), ARCHIVE_OK);

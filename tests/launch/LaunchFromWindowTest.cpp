@@ -42,12 +42,9 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     Form_Main window(g.state);
     window.show();
     GameLauncher& launcher = *window.launcher();
-    QStringList questions;
-    bool answer = false;
-    Modulo2::setQuestionHook([&](const QString& q) {
-        questions << q;
-        return answer;
-    });
+    QuestionRecorder asked;
+    QStringList& questions = asked.questions;
+    bool& answer = asked.answer;
     bool visibleAfterNo = false;
     bool visibleAfterYes = true;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
@@ -61,7 +58,6 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
         g.root.write("release", "");
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
-    Modulo2::setQuestionHook({});
 
     EXPECT_EQ(questions.size(), 2);
     EXPECT_TRUE(visibleAfterNo);

@@ -189,7 +189,7 @@ TEST(LaunchTraps, ASecondStartFromAMessageShownDuringTheFirstIsRefusedAndTheFirs
     QStringList nestedMessages;
     LaunchPrompts prompts;
     prompts.warn = [&](const QString& text) {
-        if (!text.contains("were not extracted")) {
+        if (!text.contains("not extracted")) {
             nestedMessages << text;
             return;
         }

@@ -1,9 +1,14 @@
 // Our extraction: what it writes, what it lists and records, and the entries
-// that it refuses.
+// that it refuses; damaged data and directories, names in their encodings,
+// prefixed and zip64 archives, and archives with nothing to stage (zip
+// archives built byte by byte where a writer would not make them).
 #include "LaunchFixtures.h"
+#include "RawZip.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingManifest.h"
+#include "launch/EntryName.h"
 #include "launch/UnZip.h"
+#include "launch/ZipDirectory.h"
 #include "platform/FileNameResolver.h"
 
 #include <QDir>
@@ -11,6 +16,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -102,7 +109,9 @@ TEST(UnZip, AnEntryThroughALinkOfTheStagingFolderIsRefused)
     ASSERT_TRUE(QFile::link(outside, s.staging + "sub"));
     makeArchive(s.archive, {{"sub/evil.rom", "x"}, {"sub/", {}, Kind::Folder}});
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    // Nothing else is in the archive, so nothing is left to stage.
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("no file that could be extracted")) << result.error.toStdString();
     EXPECT_EQ(result.refused.size(), 2);
     EXPECT_TRUE(treeOf(outside).isEmpty());
 }
@@ -119,7 +128,8 @@ TEST(UnZip, ExistingFilesAreKeptAndLeftOutOfTheRecord)
     EXPECT_EQ(s.root.read("emu/PUZZLE/Puzzle.rom"), "user's");
     EXPECT_EQ(s.root.read("emu/PUZZLE/PUZZLE.zip"), "user's copy");
     EXPECT_EQ(s.root.read("emu/PUZZLE/NEW.ROM"), "n");
-    EXPECT_EQ(result.keptExisting, (QStringList{"PUZZLE.ROM", "PUZZLE.zip", "new.rom"}));
+    EXPECT_EQ(result.keptExisting, (QStringList{"PUZZLE.ROM", "PUZZLE.zip"}));
+    EXPECT_EQ(result.sameName, QStringList{"new.rom (the same file as NEW.ROM)"});
     EXPECT_EQ(s.record().files, QStringList{"NEW.ROM"});
     EXPECT_TRUE(result.listing.startsWith("NEW.ROM 1\n*"));
 }
@@ -134,6 +144,32 @@ TEST(UnZip, AFolderOfOtherLetterCaseIsUsed)
     EXPECT_EQ(treeOf(s.staging), (QStringList{"Sub", "Sub/a.rom"}));
     EXPECT_EQ(s.record().files, QStringList{"Sub/a.rom"});
     EXPECT_TRUE(s.record().folders.isEmpty());
+}
+
+TEST(UnZip, OfSeveralFoldersOfOtherLetterCaseTheExactOneElseTheFirstIsUsed)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList folders;
+        const char* entry;
+        const char* landsIn;
+    };
+    const std::vector<Case> cases = {
+        {"exact name present", {"SUB", "Sub", "sub"}, "Sub/a.rom", "Sub/a.rom"},
+        {"first in code-point order", {"Sub", "SUB", "sUb"}, "sub/a.rom", "SUB/a.rom"},
+        {"nested", {"SUB/DEEP"}, "sub/deep/a.rom", "SUB/DEEP/a.rom"},
+        {"exact first, component by component", {"SUB/DEEP", "sub"}, "sub/deep/a.rom", "sub/deep/a.rom"},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        for (const QString& folder : c.folders)
+            s.root.makeFolder("emu/PUZZLE/" + folder);
+        makeArchive(s.archive, {{c.entry, "a"}});
+        ASSERT_TRUE(s.unzip().ok) << c.what;
+        EXPECT_EQ(s.root.read(QStringLiteral("emu/PUZZLE/") + c.landsIn), "a") << c.what;
+        EXPECT_EQ(s.record().files, QStringList{c.landsIn}) << c.what;
+    }
 }
 
 TEST(UnZip, AListingTooLongForTheBufferKeepsWholeLinesAndRecordsEveryFile)
@@ -178,4 +214,242 @@ TEST(UnZip, FailuresSayWhatFailed)
         EXPECT_FALSE(result.error.isEmpty());
         EXPECT_TRUE(s.record().files.contains("A.ROM")) << result.error.toStdString();
     }
+}
+
+namespace {
+
+const QByteArray kRomA = "first rom";
+QByteArray romB(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 7 + i / 91) & 0xff);
+    return data;
+}
+
+} // namespace
+
+TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
+{
+    const QByteArray b = romB(8000);
+    const std::uint32_t crcOfB = Modulo1::zipCrc32(b.constData(), std::size_t(b.size()));
+    struct Case
+    {
+        const char* what;
+        RawZipEntry damaged;
+    };
+    const std::vector<Case> cases = {
+        {"stored, checksum does not match", {.name = "B.ROM", .data = b, .crc = crcOfB ^ 1}},
+        {"deflated, checksum does not match", {.name = "B.ROM", .data = b, .deflate = true, .crc = crcOfB ^ 1}},
+        {"deflated, garbled data", {.name = "B.ROM", .data = b, .deflate = true, .stored = QByteArray(700, '\xff')}},
+        {"deflated, data cut short", {.name = "B.ROM", .data = b, .deflate = true, .stored = deflated(b).left(300)}},
+        {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}},
+        {"stored, longer than declared", {.name = "B.ROM", .data = b, .size = 3000}},
+        {"deflated, inflates to more than declared", {.name = "B.ROM", .data = b, .deflate = true, .size = 1000}},
+        {"deflated, declares 5 GiB and inflates to 1,000 bytes",
+         {.name = "B.ROM", .data = b.left(1000), .deflate = true, .size = 5ull << 30, .zip64 = true}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.root.write("roms/Puzzle.zip", rawZip({{.name = "A.ROM", .data = kRomA}, c.damaged, {.name = "C.ROM", .data = "c"}}));
+        const UnZipResult result = s.unzip();
+        const std::string error = result.error.toStdString();
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.error.contains("Puzzle.zip")) << c.what << ": " << error;
+        // Either the data is found damaged, or the declared size is refused before anything is written.
+        EXPECT_TRUE(result.error.contains("damaged: its entry B.ROM") || result.error.contains(" free on the disk"))
+            << c.what << ": " << error;
+        EXPECT_FALSE(QFileInfo::exists(s.staging + "C.ROM")) << c.what;
+        // What was written stays recorded for the undo, and no file grew past its data.
+        const QStringList tree = treeOf(s.staging);
+        for (const QString& name : tree)
+            EXPECT_LE(QFileInfo(s.staging + name).size(), b.size()) << c.what << ": " << name.toStdString();
+        EXPECT_EQ(s.record().files, tree) << c.what;
+    }
+}
+
+TEST(UnZip, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
+{
+    Stage s;
+    s.root.write("roms/Puzzle.zip",
+                 rawZip({{.name = "A.ROM", .data = kRomA},
+                         {.name = "HUGE.ROM", .data = "tiny", .deflate = true, .size = 1ull << 60, .zip64 = true}}));
+    const UnZipResult result = s.unzip();
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("Puzzle.zip holds 1")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(" free on the disk of the game's folder")) << result.error.toStdString();
+    EXPECT_TRUE(treeOf(s.staging).isEmpty());
+    EXPECT_TRUE(s.record().files.isEmpty());
+}
+
+TEST(UnZip, NamesAreDecodedByTheirEncodingAndCollisionsAreNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<RawZipEntry> entries;
+        QStringList tree{};
+        QStringList sameName{};
+        QStringList refused{};
+        QByteArray firstFile{}; // what the first file of the tree holds, when it matters
+    };
+    const std::vector<Case> cases = {
+        {"code page 437 without the UTF-8 flag",
+         {{.name = "filename_with_\x91o\x86.txt", .data = "x"}, {.name = "filename_without.txt", .data = "y"}},
+         {"filename_with_\u00e6o\u00e5.txt", "filename_without.txt"}},
+        {"names that differ only in code page 437 letters stay apart",
+         {{.name = "a\x82.rom", .data = "1"}, {.name = "a\x8a.rom", .data = "2"}, {.name = "a\x88.rom", .data = "3"}},
+         {"a\u00e8.rom", "a\u00e9.rom", "a\u00ea.rom"}},
+        {"UTF-8 flag", {{.name = "\xc3\xa9t\xc3\xa9.rom", .data = "x", .utf8Flag = true}}, {"\u00e9t\u00e9.rom"}},
+        {"Unicode path field",
+         {{.name = "caf?.rom", .data = "x", .extra = unicodePathField("caf?.rom", "caf\xc3\xa9.rom")}},
+         {"caf\u00e9.rom"}},
+        {"a stale Unicode path field is not trusted",
+         {{.name = "cafe\x82.rom", .data = "x", .extra = unicodePathField("renamed.rom", "other.rom")}},
+         {"cafe\u00e9.rom"}},
+        {"names that differ only in letter case",
+         {{.name = "GAME.ROM", .data = "upper"}, {.name = "sub/a.rom", .data = "a"}, {.name = "game.rom", .data = "lower"},
+          {.name = "SUB/A.ROM", .data = "A"}},
+         {"GAME.ROM", "sub", "sub/a.rom"},
+         {"game.rom (the same file as GAME.ROM)", "SUB/A.ROM (the same file as sub/a.rom)"},
+         {},
+         "upper"},
+        {"one name in two encodings",
+         {{.name = "\xc3\xa9.rom", .data = "utf8", .utf8Flag = true}, {.name = "\x82.rom", .data = "cp437"}},
+         {"\u00e9.rom"},
+         {"\u00e9.rom (the same file as \u00e9.rom)"},
+         {},
+         "utf8"},
+        {"the same name twice", {{.name = "A.ROM", .data = "1"}, {.name = "A.ROM", .data = "2"}}, {"A.ROM"},
+         {"A.ROM (the same file as A.ROM)"},
+         {},
+         "1"},
+        {"a name that is not UTF-8 under the UTF-8 flag is shown by its bytes",
+         {{.name = "bad\xff\xfe.rom", .data = "x", .utf8Flag = true}, {.name = "OK.ROM", .data = "y"}},
+         {"OK.ROM"},
+         {},
+         {"bad\\xff\\xfe.rom: the name is not valid text"}},
+        {"control characters are shown escaped",
+         {{.name = "bad\nname\x1b.rom", .data = "x"}, {.name = "OK.ROM", .data = "y"}},
+         {"OK.ROM"},
+         {},
+         {"bad\\nname\\x1b.rom: the entry name holds a control character"}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.root.write("roms/Puzzle.zip", rawZip(c.entries));
+        const UnZipResult result = s.unzip();
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        EXPECT_EQ(treeOf(s.staging), c.tree) << c.what;
+        EXPECT_EQ(result.sameName, c.sameName) << c.what;
+        EXPECT_EQ(result.refused, c.refused) << c.what;
+        if (!c.firstFile.isEmpty()) {
+            EXPECT_EQ(s.root.read("emu/PUZZLE/" + c.tree.value(0)), c.firstFile) << c.what;
+        }
+    }
+}
+
+TEST(UnZip, ArchivesBehindAPrefixAndWithZip64RecordsAreReadFromTheirDirectory)
+{
+    const QByteArray program = QByteArray("MZ\x90\x00 a self-extracting program ") + QByteArray(600, 'p');
+    struct Case
+    {
+        const char* what;
+        RawZipLayout layout;
+        bool zip64Entry;
+    };
+    const std::vector<Case> cases = {
+        {"prefix", {.prefix = program}, false},
+        {"zip64 end records", {.zip64End = true}, true},
+        {"prefix and zip64 end records", {.prefix = program, .zip64End = true}, true},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.root.write("roms/Puzzle.zip",
+                     rawZip({{.name = "-", .data = "# a file piped in\n", .zip64 = c.zip64Entry},
+                             {.name = "PUZZLE.ROM", .data = romB(5000), .deflate = true}},
+                            c.layout));
+        const UnZipResult result = s.unzip();
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        EXPECT_EQ(treeOf(s.staging), (QStringList{"-", "PUZZLE.ROM"})) << c.what;
+        EXPECT_EQ(s.root.read("emu/PUZZLE/PUZZLE.ROM"), romB(5000)) << c.what;
+    }
+}
+
+TEST(UnZip, AnArchiveWithNothingToStageFails)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray archive;
+        const char* message;
+        int refused;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", {}, "is empty", 0},
+        {"no entries", rawZip({}), "holds no files", 0},
+        {"folders only", rawZip({{.name = "sub/"}, {.name = "sub/deeper/"}}), "holds no files", 0},
+        {"only refused entries", rawZip({{.name = "../up.rom", .data = "x"}, {.name = "/abs.rom", .data = "y"}}),
+         "holds no file that could be extracted", 2},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.root.write("roms/Puzzle.zip", c.archive);
+        const UnZipResult result = s.unzip();
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
+        EXPECT_EQ(result.refused.size(), c.refused) << c.what;
+        EXPECT_TRUE(s.record().files.isEmpty()) << c.what;
+    }
+}
+
+TEST(UnZip, ADamagedCentralDirectoryFailsTheArchiveBeforeAnythingIsWritten)
+{
+    const QByteArray good = rawZip({{.name = "A.ROM", .data = kRomA}, {.name = "B.ROM", .data = romB(3000)}});
+    const qsizetype end = good.size() - 22;
+    const qsizetype directory = good.indexOf(QByteArray("PK\x01\x02", 4));
+    struct Case
+    {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"directory offset past the end", [&](QByteArray& z) { z[end + 19] = '\x7f'; }, "lies outside the file"},
+        {"directory record without its signature", [&](QByteArray& z) { z[directory + 2] = 'X'; },
+         "central directory is damaged"},
+        {"fewer records than declared", [&](QByteArray& z) { z[end + 10] = 3; }, "does not hold the entries"},
+        {"name running past the directory", [&](QByteArray& z) { z[directory + 28] = '\x70'; }, "is cut off"},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        QByteArray zip = good;
+        c.damage(zip);
+        s.root.write("roms/Puzzle.zip", zip);
+        const UnZipResult result = s.unzip();
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.error.contains("Puzzle.zip is damaged")) << c.what << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
+        EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
+    }
+}
+
+TEST(UnZip, CodePage437DecodesEveryRowOfItsUpperHalf)
+{
+    // One character of each row of 16, and both ends.
+    const std::vector<std::pair<char, char16_t>> samples = {
+        {'\x80', u'\u00c7'}, {'\x9e', u'\u20a7'}, {'\xa9', u'\u2310'}, {'\xb3', u'\u2502'},
+        {'\xc5', u'\u253c'}, {'\xdb', u'\u2588'}, {'\xe1', u'\u00df'}, {'\xfb', u'\u221a'},
+        {'\xff', u'\u00a0'}, {'A', u'A'}, {'~', u'~'},
+    };
+    for (const auto& [byte, expected] : samples)
+        EXPECT_EQ(Modulo1::decodeCp437(QByteArray(1, byte)), QString(QChar(expected))) << int(static_cast<unsigned char>(byte));
+}
+
+TEST(UnZip, ZipChecksumMatchesKnownValues)
+{
+    EXPECT_EQ(Modulo1::zipCrc32("123456789", 9), 0xcbf43926u);
+    EXPECT_EQ(Modulo1::zipCrc32("", 0), 0u);
+    // Fed in parts, the same as in one piece.
+    EXPECT_EQ(Modulo1::zipCrc32("6789", 4, Modulo1::zipCrc32("12345", 5)), 0xcbf43926u);
 }

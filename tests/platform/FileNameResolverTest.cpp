@@ -36,6 +36,19 @@ TEST(FileNameResolver, PrefersTheExactNameThenAnyCaseThenTheBuiltName)
         EXPECT_EQ(resolveIn(folder, c.name), c.expected) << c.name.toStdString();
 }
 
+TEST(FileNameResolver, OfSeveralCaseVariantsTheFirstInCodePointOrderWinsWhateverTheDirectoryOrder)
+{
+    // The folder is read unsorted; creating the variants in either order
+    // puts them in different directory orders.
+    const QStringList variants = {"shot.JPG", "Shot.jpg", "SHOT.jpg", "shot.jpg"};
+    for (const bool reversed : {false, true}) {
+        TempFolder folder;
+        for (qsizetype i = 0; i < variants.size(); ++i)
+            folder.write(variants[reversed ? variants.size() - 1 - i : i], "x");
+        EXPECT_EQ(resolveIn(folder, "Shot.Jpg"), "SHOT.jpg") << (reversed ? "reversed" : "in order");
+    }
+}
+
 TEST(FileNameResolver, MatchesNonAsciiNamesWithoutRegardToCase)
 {
     TempFolder folder;

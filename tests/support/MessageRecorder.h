@@ -1,6 +1,6 @@
 #pragma once
-// Records every message box while it lives, instead of showing it, and
-// restores the real boxes afterwards.
+// Records every message box (and with QuestionRecorder every question) while
+// it lives, instead of showing it, and restores the real boxes afterwards.
 
 #include "platform/MessageBox.h"
 
@@ -32,4 +32,22 @@ public:
     QString joinedTexts() const { return texts().join(QStringLiteral(" | ")); }
 
     std::vector<Modulo2::ShownMessage> shown;
+};
+
+// Records every yes/no question while it lives and gives `answer` to each.
+struct QuestionRecorder
+{
+    QStringList questions;
+    bool answer = false;
+
+    QuestionRecorder()
+    {
+        Modulo2::setQuestionHook([this](const QString& question) {
+            questions << question;
+            return answer;
+        });
+    }
+    ~QuestionRecorder() { Modulo2::setQuestionHook({}); }
+    QuestionRecorder(const QuestionRecorder&) = delete;
+    QuestionRecorder& operator=(const QuestionRecorder&) = delete;
 };

@@ -1,0 +1,127 @@
+#include "RawZip.h"
+
+#include "launch/ZipDirectory.h"
+
+namespace {
+
+void put16(QByteArray& out, std::uint64_t value)
+{
+    out.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+}
+void put32(QByteArray& out, std::uint64_t value)
+{
+    put16(out, value & 0xffff);
+    put16(out, (value >> 16) & 0xffff);
+}
+void put64(QByteArray& out, std::uint64_t value)
+{
+    put32(out, value & 0xffffffffu);
+    put32(out, value >> 32);
+}
+
+} // namespace
+
+QByteArray deflated(const QByteArray& data)
+{
+    // qCompress: a 4-byte length, a 2-byte zlib header, the stream, a 4-byte check.
+    const QByteArray zlib = qCompress(data, 9);
+    return zlib.mid(6, zlib.size() - 10);
+}
+
+QByteArray unicodePathField(const QByteArray& storedName, const QByteArray& utf8Name)
+{
+    QByteArray field;
+    put16(field, 0x7075);
+    put16(field, 5 + utf8Name.size());
+    field.append(char(1));
+    put32(field, Modulo1::zipCrc32(storedName.constData(), std::size_t(storedName.size())));
+    field.append(utf8Name);
+    return field;
+}
+
+QByteArray rawZip(const std::vector<RawZipEntry>& entries, const RawZipLayout& layout)
+{
+    QByteArray body;
+    QByteArray directory;
+    for (const RawZipEntry& e : entries) {
+        const QByteArray payload = e.stored ? *e.stored : e.deflate ? deflated(e.data) : e.data;
+        const std::uint32_t crc = e.crc ? *e.crc : Modulo1::zipCrc32(e.data.constData(), std::size_t(e.data.size()));
+        const std::uint64_t size = e.size ? *e.size : std::uint64_t(e.data.size());
+        const std::uint64_t compressed = e.deflate || !e.size ? std::uint64_t(payload.size()) : size;
+        const std::uint16_t flags = e.utf8Flag ? 0x0800 : 0;
+        const std::uint64_t offset = std::uint64_t(body.size());
+
+        QByteArray zip64Local;
+        QByteArray zip64Central;
+        if (e.zip64) {
+            put16(zip64Local, 0x0001);
+            put16(zip64Local, 16);
+            put64(zip64Local, size);
+            put64(zip64Local, compressed);
+            zip64Central = zip64Local;
+        }
+        const std::uint64_t size32 = e.zip64 ? 0xffffffffu : size;
+        const std::uint64_t compressed32 = e.zip64 ? 0xffffffffu : compressed;
+
+        put32(body, 0x04034b50);
+        put16(body, e.zip64 ? 45 : 20);
+        put16(body, flags);
+        put16(body, e.deflate ? 8 : 0);
+        put32(body, 0x5a210000); // a fixed time and date
+        put32(body, crc);
+        put32(body, compressed32);
+        put32(body, size32);
+        put16(body, e.name.size());
+        put16(body, zip64Local.size() + e.extra.size());
+        body += e.name + zip64Local + e.extra + payload;
+
+        put32(directory, 0x02014b50);
+        put16(directory, 0x031e);
+        put16(directory, e.zip64 ? 45 : 20);
+        put16(directory, flags);
+        put16(directory, e.deflate ? 8 : 0);
+        put32(directory, 0x5a210000);
+        put32(directory, crc);
+        put32(directory, compressed32);
+        put32(directory, size32);
+        put16(directory, e.name.size());
+        put16(directory, zip64Central.size() + e.extra.size());
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, std::uint32_t(0100644) << 16);
+        put32(directory, offset);
+        directory += e.name + zip64Central + e.extra;
+    }
+
+    QByteArray zip = body;
+    const std::uint64_t directoryOffset = std::uint64_t(zip.size());
+    zip += directory;
+    const std::uint64_t count = entries.size();
+    if (layout.zip64End) {
+        const std::uint64_t recordOffset = std::uint64_t(zip.size());
+        put32(zip, 0x06064b50);
+        put64(zip, 44);
+        put16(zip, 45);
+        put16(zip, 45);
+        put32(zip, 0);
+        put32(zip, 0);
+        put64(zip, count);
+        put64(zip, count);
+        put64(zip, directory.size());
+        put64(zip, directoryOffset);
+        put32(zip, 0x07064b50);
+        put32(zip, 0);
+        put64(zip, recordOffset);
+        put32(zip, 1);
+    }
+    put32(zip, 0x06054b50);
+    put16(zip, 0);
+    put16(zip, 0);
+    put16(zip, layout.zip64End ? 0xffff : count);
+    put16(zip, layout.zip64End ? 0xffff : count);
+    put32(zip, layout.zip64End ? 0xffffffffu : std::uint64_t(directory.size()));
+    put32(zip, layout.zip64End ? 0xffffffffu : directoryOffset);
+    put16(zip, 0);
+    return layout.prefix + zip;
+}
