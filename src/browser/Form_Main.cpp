@@ -1,10 +1,12 @@
 #include "browser/Form_Main.h"
 
 #include "browser/ExtractionProgress.h"
+#include "browser/GameListDelegate.h"
 #include "browser/GameNames.h"
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
 #include "dialogs/DialogFlows.h"
+#include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
@@ -12,6 +14,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "platform/WindowPlacement.h"
 #include "settings/SharedTexts.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -54,6 +58,8 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
                             findChild<QWidget*>(QStringLiteral("Option_Zip(0)")),
                             findChild<QWidget*>(QStringLiteral("Option_Zip(1)"))});
     qApp->installEventFilter(this);
+    connect(launcher_.get(), &GameLauncher::archiveChecked, this,
+            [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
     Form_Load();
 }
 
@@ -64,6 +70,9 @@ LaunchPrompts Form_Main::messageBoxPrompts()
             Modulo2::showMessage(this, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
         },
         [this](const QString& question) { return Modulo2::askYesNo(this, Modulo2::kWarningTitle, question); },
+        [this](const QString& question, const QStringList& answers) {
+            return Modulo2::askChoice(this, Modulo2::kWarningTitle, question, answers);
+        },
     };
 }
 
@@ -93,7 +102,28 @@ void Form_Main::buildControls()
     listGame_->setPalette(listPalette);
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
-    connect(listGame_, &QListWidget::currentRowChanged, this, [this](int) { ListGame_Click(); });
+    // The marks wait for the first paint to be over: finding the first
+    // missing staging folder may index a large emulator folder.
+    listGame_->setItemDelegate(new GameListDelegate(
+        [this](int row) {
+            if (marksShown_)
+                return cannotStartReason(row);
+            if (!marksPending_) {
+                marksPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    marksShown_ = true;
+                    listGame_->viewport()->update();
+                });
+            }
+            return QString();
+        },
+        listGame_));
+    connect(listGame_, &QListWidget::currentRowChanged, this, [this](int) {
+        ListGame_Click();
+        // An empty list or no selection shows nothing new, but PLAY's command changes.
+        if (listGame_->currentRow() < 0)
+            updatePlayTooltip();
+    });
     connect(listGame_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ListGame_DblClick(); });
 
     imageRoms_ = new QLabel(this);
@@ -106,13 +136,14 @@ void Form_Main::buildControls()
     options_->setGeometry(Twips::rect(4840, 0, 2620, 2775));
     connect(options_, &OptionsPanel::saveSelectedClicked, this, &Form_Main::Command1_Click);
     connect(options_, &OptionsPanel::saveAllClicked, this, &Form_Main::Button_SaveAll_Click);
+    connect(options_, &OptionsPanel::valuesChanged, this, &Form_Main::updatePlayTooltip);
 
     const auto button = [this](const char* name, const char* tooltip, const char* picture, int left, int top) {
         return Modulo2::makePictureButton(this, QLatin1String(name), QLatin1String(tooltip), QLatin1String(picture),
                                           left, top);
     };
-    connect(button("Button_Run", "PLAY GAME", ":/assets/play.svg", 4920, 3480), &QToolButton::clicked, this,
-            &Form_Main::Button_Run_Click);
+    buttonRun_ = button("Button_Run", "PLAY GAME", ":/assets/play.svg", 4920, 3480);
+    connect(buttonRun_, &QToolButton::clicked, this, &Form_Main::Button_Run_Click);
     connect(button("Button_Set", "CHANGE DIRECTORY", ":/assets/folders.svg", 5880, 3480), &QToolButton::clicked,
             this, &Form_Main::Button_Set_Click);
     connect(button("Button_Image", "SELECT IMAGE", ":/assets/image.svg", 6840, 3480), &QToolButton::clicked, this,
@@ -137,6 +168,7 @@ void Form_Main::buildControls()
     optionZip_->addButton(zipMode, 0);
     optionZip_->addButton(dirMode, 1);
     connect(optionZip_, &QButtonGroup::idClicked, this, &Form_Main::Option_Zip_Click);
+    buildTabOrder();
 
     auto* banner = new QLabel(kBannerText, this);
     banner->setObjectName(QStringLiteral("Label4"));
@@ -179,6 +211,7 @@ void Form_Main::Form_Load()
     }
 
     fileRoms_ = Modulo1::listArchiveFiles(state_.PathZipRom);
+    stagingProblems_.clear();
     listGame_->clear();
     QStringList names;
     names.reserve(fileRoms_.size());
@@ -196,11 +229,40 @@ void Form_Main::Form_Load()
 
     if (state_.RomMode == Modulo1::kFolderMode) {
         // Folder mode stays active: the folder tree stays in front and its game stays shown.
-        dirGame_->raise();
+        bringListToFront(1);
         DirGame_Change();
     } else {
-        listGame_->raise();
+        bringListToFront(0);
     }
+    updatePlayTooltip();
+}
+
+void Form_Main::buildTabOrder()
+{
+    // Reading order: the game list, the options frame, the buttons beside
+    // the list, the mode buttons and EXIT last.
+    QList<QWidget*> chain{listGame_, dirGame_};
+    for (const char* name : {"ComboVideo", "ComboFM", "CheckLine", "CheckFrame", "CheckJoy", "CheckSound",
+                             "CheckRotate", "CheckSync", "Button_SaveAll", "Command1", "Button_Run", "Button_Set",
+                             "Button_Image", "Option_Zip(0)", "Option_Zip(1)", "Button_Exit"}) {
+        if (auto* widget = findChild<QWidget*>(QLatin1String(name)))
+            chain << widget;
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void Form_Main::bringListToFront(int mode)
+{
+    QWidget* front = mode == 1 ? static_cast<QWidget*>(dirGame_) : listGame_;
+    QWidget* back = mode == 1 ? static_cast<QWidget*>(listGame_) : dirGame_;
+    const bool hadFocus = back->hasFocus() || !focusWidget();
+    front->raise();
+    // The list behind cannot be seen: it takes neither the focus nor keys.
+    back->setFocusPolicy(Qt::NoFocus);
+    front->setFocusPolicy(Qt::StrongFocus);
+    if (hadFocus)
+        front->setFocus(Qt::OtherFocusReason);
 }
 
 void Form_Main::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
@@ -221,20 +283,64 @@ void Form_Main::Option_Zip_Click(int index)
     state_.RomMode = static_cast<std::int16_t>(index);
     if (index == 0) {
         options_->saveAllButton()->setEnabled(true);
-        listGame_->raise();
+        bringListToFront(0);
         if (listGame_->count() > 0)
             ListGame_Click();
     } else {
         options_->saveAllButton()->setEnabled(false);
-        dirGame_->raise();
+        bringListToFront(1);
         DirGame_Change();
     }
+    updatePlayTooltip();
+}
+
+void Form_Main::updatePlayTooltip()
+{
+    if (!buttonRun_)
+        return;
+    QString game;
+    bool chosen = true;
+    if (state_.RomMode == 1) {
+        game = folderGameName();
+    } else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0) {
+        game = item->text();
+    } else {
+        chosen = false;
+    }
+    const QString name = buttonRun_->accessibleName();
+    if (!chosen) {
+        buttonRun_->setToolTip(name);
+        buttonRun_->setAccessibleDescription(QString());
+        return;
+    }
+    const QString command = Modulo1::emulatorCommandLine(game, Modulo1::BuildOptions(options_->values()));
+    buttonRun_->setToolTip(name + QLatin1Char('\n') + command);
+    buttonRun_->setAccessibleDescription(command);
+}
+
+QString Form_Main::cannotStartReason(int row) const
+{
+    if (row < 0 || row >= listGame_->count())
+        return {};
+    if (row < fileRoms_.size() && !failedArchives_.isEmpty()) {
+        if (QString problem = failedArchives_.problemOf(state_.PathZipRom + fileRoms_.at(row)); !problem.isEmpty())
+            return problem;
+    }
+    auto found = stagingProblems_.constFind(row);
+    if (found == stagingProblems_.constEnd())
+        found = stagingProblems_.insert(row, Modulo1::stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
+    return found.value();
 }
 
 void Form_Main::ListGame_Click()
 {
     if (listGame_->count() == 0)
         return;
+    // A selected game marked for a missing folder is looked at again: the
+    // folder may have been made meanwhile. (One that went missing is found by the start.)
+    if (const auto found = stagingProblems_.constFind(listGame_->currentRow());
+        found != stagingProblems_.constEnd() && !found->isEmpty())
+        stagingProblems_.erase(found);
     const QListWidgetItem* item = listGame_->currentItem();
     ShowGameImage(item ? item->text() : QString());
 }
@@ -259,6 +365,25 @@ void Form_Main::Button_Exit_Click()
 {
     if (launcher_->canExit())
         accept();
+}
+
+void Form_Main::showEvent(QShowEvent* event)
+{
+    Modulo2::centreOnScreen(this);
+    placedAt_ = pos();
+    QDialog::showEvent(event);
+}
+
+bool Form_Main::event(QEvent* event)
+{
+    // A window manager frames the window after it is shown: centre it once
+    // more with its frame, unless it has been moved meanwhile.
+    if (event->type() == QEvent::WindowActivate && !framedOnce_) {
+        framedOnce_ = true;
+        if (pos() == placedAt_)
+            Modulo2::centreOnScreen(this);
+    }
+    return QDialog::event(event);
 }
 
 void Form_Main::reject()
@@ -289,6 +414,7 @@ void Form_Main::ShowGameImage(const QString& game)
         picture = defaultPicture();
     imageRoms_->setPixmap(QPixmap::fromImage(picture));
     LoadOptionsGame(game);
+    updatePlayTooltip();
 }
 
 void Form_Main::LoadOptionsGame(const QString& game)
@@ -346,6 +472,9 @@ void Form_Main::Button_Run_Click()
     request.folderGame = folderGameName();
     request.options = options_->values();
     launcher_->startGame(request);
+    // What the start found out shows in the list at once.
+    stagingProblems_.remove(request.selectedIndex);
+    listGame_->viewport()->update();
 }
 
 void Form_Main::Button_Image_Click()
@@ -366,21 +495,30 @@ void Form_Main::Button_Image_Click()
 
 void Form_Main::Button_Set_Click()
 {
-    if (Modulo1::ChangeDirectories(state_, this))
+    const bool archivesChanged = Modulo1::ChangeDirectories(state_, this);
+    // The emulator folder may be another one now.
+    stagingProblems_.clear();
+    listGame_->viewport()->update();
+    if (archivesChanged)
         Form_Load();
 }
 
 bool Form_Main::eventFilter(QObject* watched, QEvent* event)
 {
     // Key preview: the window sees every key press before the focused control,
-    // and lets it go on to that control.
-    if (event->type() == QEvent::KeyPress) {
+    // and lets it go on to that control. A press that the control ignores
+    // comes back here on its way up to the window: it is the same press, and
+    // it starts nothing again, whatever happened to the focus meanwhile.
+    if (event->type() == QEvent::KeyRelease) {
+        keyPress_.released();
+    } else if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        const bool isTarget = widget && widget->window() == this
-            && (widget == QApplication::focusWidget() || (!QApplication::focusWidget() && widget == this));
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isTarget && !key->isAutoRepeat())
-            Form_KeyDown(key->key(), key->modifiers());
+        if (widget && widget->window() == this && !keyPress_.isHandedOn(watched, key)) {
+            if (!key->isAutoRepeat())
+                Form_KeyDown(key->key(), key->modifiers());
+            keyPress_.delivered(watched, key);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

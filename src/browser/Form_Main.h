@@ -12,18 +12,24 @@
 //   ExtractionProgress  while an archive is extracted (off this thread):
 //                   the progress box with Cancel, and the locked starts.
 //   DialogFlows     CHANGE DIRECTORY (FormSetup) and SELECT IMAGE (FormDir).
+//   GameListDelegate  greys the list's games that cannot start (StartReadiness).
+//   KeyPressOnce    lets the key preview see each key press once.
 //
 // A press of PLAY: Button_Run_Click reads the selected game and the option
 // controls into a LaunchRequest and passes it to GameLauncher, which checks
 // the selection, builds the switches, extracts the archive into the game's
 // staging folder beside the emulator, starts the emulator there, keeps this
 // window live until the emulator's process ends, and deletes the extracted
-// files again.
+// files again. Enter reaches the same handler through the key preview
+// (eventFilter -> Form_KeyDown), once per key press.
 
+#include "browser/KeyPressOnce.h"
 #include "launch/LaunchPrompts.h"
+#include "launch/StartReadiness.h"
 #include "settings/Modulo1.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 
@@ -70,10 +76,19 @@ public:
     // The folder-mode game: LastPathPart of DirGame's path.
     QString folderGameName() const;
 
+    // Why the game of a ListGame row cannot start ("" when nothing is known
+    // against it): a missing staging folder, or an archive that failed.
+    QString cannotStartReason(int row) const;
+
     GameLauncher* launcher() const { return launcher_.get(); }
+
+    // PLAY's tooltip: "PLAY GAME" and the command line a start would run now.
+    void updatePlayTooltip();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -81,13 +96,22 @@ private:
     // The start flow's warnings and questions, shown as this window's boxes.
     LaunchPrompts messageBoxPrompts();
     void buildControls();
+    void buildTabOrder();
+    // Brings the game list of a mode (0 ListGame, 1 DirGame) to the front;
+    // only the one in front takes the focus.
+    void bringListToFront(int mode);
     // ImageDefault's picture, decoded at its first use.
     const QImage& defaultPicture();
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
+    KeyPressOnce keyPress_;
     bool loadedOnce_ = false;
     QStringList fileRoms_;   // the archives that the list was built from
+    Modulo1::FailedArchives failedArchives_;
+    mutable QHash<int, QString> stagingProblems_; // by row, found when a row is first drawn
+    bool marksShown_ = false;   // the list draws its marks (after its first paint)
+    bool marksPending_ = false;
     QImage defaultPicture_;  // ImageDefault
 
     QListWidget* listGame_ = nullptr;
@@ -95,4 +119,7 @@ private:
     QLabel* imageRoms_ = nullptr;
     OptionsPanel* options_ = nullptr;
     QButtonGroup* optionZip_ = nullptr;
+    QToolButton* buttonRun_ = nullptr;
+    QPoint placedAt_;         // where the window was centred, until it is framed
+    bool framedOnce_ = false;
 };

@@ -102,6 +102,14 @@ OptionsPanel::OptionsPanel(QWidget* parent)
         control->setFont(controlFont);
         control->setPalette(controlPalette);
     }
+    const auto changed = [this] {
+        if (!settingValues_)
+            emit valuesChanged();
+    };
+    for (QComboBox* combo : {comboVideo_, comboFM_})
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    for (QCheckBox* box : {checkLine_, checkFrame_, checkJoy_, checkSound_, checkRotate_, checkSync_})
+        connect(box, &QCheckBox::stateChanged, this, changed);
 
     saveAll_ = Modulo2::makePictureButton(this, QStringLiteral("Button_SaveAll"),
                                           QStringLiteral("SAVE PARAMETER FOR ALL GAME"),
@@ -143,6 +151,9 @@ OptionValues OptionsPanel::values() const
 
 void OptionsPanel::setValues(const OptionValues& v)
 {
+    // Eight controls set, one change told.
+    const OptionValues before = values();
+    settingValues_ = true;
     setComboIndex(comboVideo_, v.VideoMode);
     setComboIndex(comboFM_, v.FM);
     setCheckValue(checkSync_, v.Sync);
@@ -151,4 +162,7 @@ void OptionsPanel::setValues(const OptionValues& v)
     setCheckValue(checkSound_, v.NoSound);
     setCheckValue(checkRotate_, v.Rotate);
     setCheckValue(checkLine_, v.ScanLines);
+    settingValues_ = false;
+    if (values() != before)
+        emit valuesChanged();
 }

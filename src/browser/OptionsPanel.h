@@ -32,6 +32,7 @@ public:
 signals:
     void saveAllClicked();      // Button_SaveAll
     void saveSelectedClicked(); // Command1
+    void valuesChanged();       // any of the eight controls, by the user or by code
 
 private:
     QComboBox* comboVideo_ = nullptr;
@@ -44,4 +45,5 @@ private:
     QCheckBox* checkSync_ = nullptr;
     QToolButton* saveAll_ = nullptr;
     QToolButton* saveSelected_ = nullptr;
+    bool settingValues_ = false;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/FormDir.h"
 
 #include "dialogs/ScreenshotRename.h"
+#include "platform/DialogKeys.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
 #include "platform/FileList.h"
@@ -12,14 +13,15 @@
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "platform/WindowPlacement.h"
 #include "settings/SharedTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -90,8 +92,7 @@ void FormDir::setWidthTwips(int twips)
 
 void FormDir::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Modulo2::centreOnScreen(this);
     QDialog::showEvent(event);
 }
 
@@ -218,6 +219,15 @@ void FormDir::Button_No_Click()
 {
     state_.PickedPath.clear();
     done(QDialog::Rejected);
+}
+
+void FormDir::keyPressEvent(QKeyEvent* event)
+{
+    if (Modulo2::isAcceptKey(event)) {
+        Button_Ok_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FormDir::reject()

@@ -50,7 +50,9 @@ public:
     FileList* fileList() const { return fileList_; }
 
 protected:
-    // Escape counts as CANCEL, so that PickedPath never keeps a stale folder.
+    // Enter is ACCEPT; Escape is CANCEL, so that PickedPath never keeps a
+    // stale folder.
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
 

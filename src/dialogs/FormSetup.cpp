@@ -1,15 +1,17 @@
 #include "dialogs/FormSetup.h"
 
 #include "dialogs/FormDir.h"
+#include "platform/DialogKeys.h"
 #include "platform/ElidedLabel.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "platform/WindowPlacement.h"
 #include "settings/SharedTexts.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -90,8 +92,7 @@ void FormSetup::buildControls()
 
 void FormSetup::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Modulo2::centreOnScreen(this);
     QDialog::showEvent(event);
 }
 
@@ -148,8 +149,18 @@ void FormSetup::Button_No_Click()
     done(QDialog::Rejected);
 }
 
+void FormSetup::keyPressEvent(QKeyEvent* event)
+{
+    if (Modulo2::isAcceptKey(event)) {
+        Button_Ok_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FormSetup::reject()
 {
+    // Escape, or the window system's close request: CANCEL, while it can be pressed.
     if (buttonNo_->isEnabled())
-        QDialog::reject();
+        Button_No_Click();
 }

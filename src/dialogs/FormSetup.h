@@ -33,8 +33,8 @@ public:
     QString shownFolder(int index) const;
 
 protected:
-    // Escape closes like CANCEL's window would, but changes nothing (and is
-    // ignored while CANCEL is disabled).
+    // Enter is ACCEPT; Escape is CANCEL (ignored while CANCEL is disabled).
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
 

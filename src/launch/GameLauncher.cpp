@@ -1,6 +1,8 @@
 #include "launch/GameLauncher.h"
 
 #include "launch/CommandLine.h"
+#include "launch/EarlierEmulator.h"
+#include "launch/LaunchLog.h"
 #include "launch/ExtractionJob.h"
 #include "launch/ExtractionReport.h"
 #include "launch/ListingFile.h"
@@ -10,6 +12,7 @@
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
+#include "platform/ProcessGroup.h"
 #include "settings/SharedTexts.h"
 
 #include <QCoreApplication>
@@ -87,12 +90,25 @@ bool GameLauncher::canExit()
     if (!waiting_)
         return true;
     const QString question =
-        QStringLiteral("The emulator is still running %1.\n\nClose MARQUEE now? The emulator keeps running, and "
-                       "the game's extracted files are removed as soon as it ends.")
+        QStringLiteral("The emulator is still running %1.\n\nStop it and close MARQUEE, or close MARQUEE and leave "
+                       "it running? Either way the game's extracted files are removed as soon as it ends.")
             .arg(waitingGame_);
-    const bool leave = prompts_.ask && prompts_.ask(question);
-    leaveRequested_ = leaveRequested_ || leave;
-    return leave;
+    enum Answer { Stop, LeaveRunning, Stay };
+    const int answer = prompts_.choose
+        ? prompts_.choose(question, {QStringLiteral("Stop it and close"), QStringLiteral("Leave it running"),
+                                     QStringLiteral("Cancel")})
+        : Stay;
+    if (answer != Stop && answer != LeaveRunning)
+        return false;
+    leaveRequested_ = true;
+    if (answer == Stop)
+        stopEmulator();
+    return true;
+}
+
+void GameLauncher::stopEmulator()
+{
+    stopper_.stop();
 }
 
 void GameLauncher::warn(const QString& text)
@@ -113,10 +129,17 @@ void GameLauncher::startGame(const LaunchRequest& request)
         return;
     // The nested wait still delivers clicks: one start is staged and waited
     // for at a time.
-    if (waiting_ || staging_) {
-        warn((waiting_ ? QStringLiteral("The emulator is still running %1. Close it before you start another game.")
-                       : QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start "
-                                        "another game."))
+    if (waiting_) {
+        const QString question = QStringLiteral("The emulator is still running %1. Close it before you start another "
+                                                "game.\n\nStop it now? Its extracted files are removed once it "
+                                                "has ended.")
+                                     .arg(waitingGame_);
+        if (prompts_.ask && prompts_.ask(question))
+            stopEmulator();
+        return;
+    }
+    if (staging_) {
+        warn(QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start another game.")
                  .arg(waitingGame_));
         return;
     }
@@ -143,7 +166,9 @@ void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& 
     QProcess process;
     configureProcess(process, start, kMaximisedWindow);
     // Not waited for: the emulator may outlive this program.
-    if (!process.startDetached())
+    const bool started = process.startDetached();
+    Modulo1::writeLaunchLog(Modulo1::launchDetachedLine(commandLine, start.workingFolder, started));
+    if (!started)
         warn(QStringLiteral("The emulator %1 could not be started.").arg(QDir::toNativeSeparators(start.program)));
 }
 
@@ -157,13 +182,22 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
-    switch (Modulo1::recoverStaging(state_)) {
-    case Modulo1::Recovery::Done: break;
-    case Modulo1::Recovery::EmulatorRunning:
-        warn(QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it before you start "
-                            "another game."));
-        return;
-    case Modulo1::Recovery::HeldByAnother:
+    Modulo1::Recovery recovery = Modulo1::recoverStaging(state_);
+    if (recovery == Modulo1::Recovery::EmulatorRunning) {
+        const QString question = QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it "
+                                                "before you start another game.\n\nStop it now? Its extracted "
+                                                "files are removed, and then %1 starts.")
+                                     .arg(game);
+        if (!prompts_.ask || !prompts_.ask(question))
+            return;
+        if (Modulo1::stopEarlierEmulator(state_, stopper_.graceMs()))
+            recovery = Modulo1::recoverStaging(state_);
+        if (recovery == Modulo1::Recovery::EmulatorRunning) {
+            warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
+            return;
+        }
+    }
+    if (recovery == Modulo1::Recovery::HeldByAnother) {
         warn(Modulo1::kStagingHeldMessage);
         return;
     }
@@ -204,6 +238,9 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     // user's archive is never overwritten or deleted.
     const UnZipResult extracted = extract(game, archive, stagingFolder, manifest);
     Modulo2::changeCurrentFolder(state_.PathEmu);
+    // A cancel tells nothing about the archive.
+    if (!extracted.cancelled)
+        emit archiveChecked(archive, extracted.ok ? QString() : extracted.error);
     if (!extracted.ok) {
         undoStaging(manifest);
         // A cancel is the user's own choice and needs no box.
@@ -249,6 +286,8 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
 
     QProcess process;
     configureProcess(process, start, kNormalWindow);
+    ProcessGroup group;
+    group.prepare(process);
     QEventLoop loop;
     bool ended = false;
     bool failedToStart = false;
@@ -267,7 +306,12 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     waiting_ = true;
     process.start();
     if (!ended && process.processId() > 0) {
+        group.adopt(process.processId());
+        stopper_.watch(&group);
         manifest.setProcessId(process.processId(), start.program);
+        Modulo1::writeLaunchLog(Modulo1::launchStartLine(start.commandLine, start.workingFolder,
+                                                         static_cast<int>(manifest.contents().files.size()),
+                                                         manifest.contents().stagingFolder));
         emit emulatorStarted(process.processId());
     }
     while (!ended) {
@@ -276,22 +320,44 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
         if (loop.exec() < 0 && !ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    stopper_.watch(nullptr);
     waiting_ = false;
 
+    Modulo1::EmulatorEnd end;
+    end.stopped = stopper_.stopRequested();
     if (failedToStart) {
-        const QString reason = process.errorString();
-        undoStaging(manifest);
+        end.kind = Modulo1::EmulatorEnd::Kind::FailedToStart;
+        end.reason = process.errorString();
+    } else if (process.exitStatus() == QProcess::CrashExit) {
+        end.kind = Modulo1::EmulatorEnd::Kind::Signalled;
+        end.code = process.exitCode(); // the signal's number where the system gives one
+    } else {
+        end.code = process.exitCode();
+    }
+    const CleanupResult cleanup = undoStaging(manifest);
+    Modulo1::writeLaunchLog(Modulo1::launchEndLine(start.commandLine, end, cleanup));
+
+    if (failedToStart) {
         warn(QStringLiteral("The emulator %1 could not be started: %2. The extracted files were removed.")
-                 .arg(QDir::toNativeSeparators(start.program), reason));
+                 .arg(QDir::toNativeSeparators(start.program), end.reason));
         return false;
     }
-    undoStaging(manifest);
+    if (end.stopped && !leaveRequested_) {
+        QString text = QStringLiteral("The emulator of %1 was stopped.").arg(waitingGame_);
+        if (cleanup.notDeleted.isEmpty())
+            text += QStringLiteral(" The game's extracted files were removed.");
+        else
+            text += QStringLiteral(" These extracted files could not be removed:\n%1")
+                        .arg(QDir::toNativeSeparators(cleanup.notDeleted.mid(0, 10).join(QLatin1Char('\n'))));
+        warn(text);
+    }
     emit stagingCleaned();
     return true;
 }
 
-void GameLauncher::undoStaging(StagingManifest& manifest)
+CleanupResult GameLauncher::undoStaging(StagingManifest& manifest)
 {
-    Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
     manifest.discard();
+    return result;
 }

@@ -11,13 +11,16 @@
 // The wait is driven by the emulator's process: its end (or its failure to
 // start) wakes a local event loop, so the program uses no processor time
 // meanwhile. One start is waited for at a time; a second start during the
-// wait is refused with a message. EXIT during the wait asks whether to close
-// the window now; if so, the wait goes on without a window and the clean-up
-// still follows the emulator's end. If the program is killed meanwhile, the
-// staging record lets the next start clean up (recoverInterruptedStaging).
+// wait asks whether to stop the running emulator (its whole process group).
+// EXIT during the wait offers to stop it or to close the window now and
+// leave it running; either way the clean-up follows the emulator's end. If
+// the program is killed meanwhile, the staging record lets the next start
+// clean up (recoverInterruptedStaging). Each start and end is written to the
+// launch log (LaunchLog.h).
 
 #include "settings/OptionValues.h"
 #include "launch/EmulatorStart.h"
+#include "launch/EmulatorStopper.h"
 #include "launch/LaunchPrompts.h"
 #include "launch/UnZip.h"
 #include "settings/Modulo1.h"
@@ -28,6 +31,7 @@
 
 class ExtractionJob;
 class StagingManifest;
+struct CleanupResult;
 
 struct LaunchRequest
 {
@@ -59,9 +63,15 @@ public:
     void cancelExtraction();
 
     // Asked by EXIT: true when the window may be unloaded now. During a wait
-    // the user is asked; a yes lets the window close while the wait and the
-    // clean-up go on. During an extraction a yes cancels it.
+    // the user chooses: stop the emulator, or leave it running, and close the
+    // window while the wait and the clean-up go on; or stay. During an
+    // extraction a yes cancels it.
     bool canExit();
+
+    // Stops the emulator now waited for (terminate, then kill after the grace).
+    void stopEmulator();
+    // How long a stopped emulator may take to end before it is killed.
+    void setStopGraceMs(int milliseconds) { stopper_.setGraceMs(milliseconds); }
 
     // True when the user chose to close the window during the wait.
     bool leaveRequested() const { return leaveRequested_; }
@@ -81,13 +91,16 @@ signals:
     void emulatorStarted(qint64 processId);
     // The clean-up after an archive-mode start is done.
     void stagingCleaned();
+    // An archive was extracted for a start: `problem` is "" when it worked,
+    // else why it failed.
+    void archiveChecked(const QString& archive, const QString& problem);
 
 private:
     void startFolderMode(const LaunchRequest& request, const QString& switches);
     void startArchiveMode(const LaunchRequest& request, const QString& switches);
     UnZipResult extract(const QString& game, const QString& archive, const QString& stagingFolder,
                         StagingManifest& manifest);
-    void undoStaging(StagingManifest& manifest);
+    CleanupResult undoStaging(StagingManifest& manifest);
     void warn(const QString& text);
 
     Modulo1::State& state_;
@@ -98,4 +111,5 @@ private:
     bool leaveRequested_ = false;
     QString waitingGame_;
     QString extractingGame_;
+    EmulatorStopper stopper_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -62,6 +63,29 @@ void FolderList::openItem(QListWidgetItem* item)
     const QString target = entryPath(item);
     if (!target.isEmpty())
         setPath(target);
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Space:
+            openItem(currentItem());
+            event->accept();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Backspace:
+            if (QDir up(path_); !path_.isEmpty() && up.cdUp())
+                setPath(up.absolutePath());
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 bool FolderList::setPath(const QString& folder)

@@ -1,8 +1,10 @@
 #pragma once
 // A folder list: the opened folder's ancestors from the drive root down, the
 // opened folder itself, then its subfolders. A double click opens a folder;
-// a single click only highlights it. Setting the path, by the user or by
-// code, emits pathChanged() when the path changes.
+// a single click only highlights it. Without a mouse, Right or Space opens
+// the highlighted folder and Left or Backspace opens the folder above; Enter
+// is left to the window. Setting the path, by the user or by code, emits
+// pathChanged() when the path changes.
 
 #include <QListWidget>
 #include <QString>
@@ -29,6 +31,9 @@ public:
 
 signals:
     void pathChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openItem(QListWidgetItem* item);

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Modulo2 {
 
@@ -16,7 +17,38 @@ QuestionHook& questionHook()
     static QuestionHook installed;
     return installed;
 }
+
+ChoiceHook& choiceHook()
+{
+    static ChoiceHook installed;
+    return installed;
+}
 } // namespace
+
+void setChoiceHook(ChoiceHook newHook)
+{
+    choiceHook() = std::move(newHook);
+}
+
+int askChoice(QWidget* parent, const QString& title, const QString& question, const QStringList& answers)
+{
+    if (answers.isEmpty())
+        return -1;
+    if (choiceHook())
+        return choiceHook()(question, answers);
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const bool last = i + 1 == answers.size();
+        buttons << box.addButton(answers.at(i), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    // The cancel is the default, so that Enter held down changes nothing.
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.last()));
+    box.setEscapeButton(buttons.last());
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? static_cast<int>(answers.size() - 1) : static_cast<int>(chosen);
+}
 
 void setQuestionHook(QuestionHook newHook)
 {

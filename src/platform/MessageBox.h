@@ -3,6 +3,7 @@
 // can record what would have been shown instead of blocking on a modal box.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +26,10 @@ void showMessage(QWidget* parent, const QString& title, const QString& text, Mes
 // Shows a modal box with Yes and No buttons (No the default); true for Yes.
 bool askYesNo(QWidget* parent, const QString& title, const QString& question);
 
+// Shows a modal box with one button per answer; gives the index of the
+// chosen one. The last answer is the cancel: Escape and closing the box give it.
+int askChoice(QWidget* parent, const QString& title, const QString& question, const QStringList& answers);
+
 // The title of every warning box of the program.
 inline const QString kWarningTitle = QStringLiteral("!!WARNING!!");
 
@@ -36,5 +41,10 @@ void setMessageHook(MessageHook hook);
 // Likewise for askYesNo: the hook receives the question and gives the answer.
 using QuestionHook = std::function<bool(const QString& question)>;
 void setQuestionHook(QuestionHook hook);
+
+// Likewise for askChoice: the hook receives the question and the answers and
+// gives the chosen answer's index.
+using ChoiceHook = std::function<int(const QString& question, const QStringList& answers)>;
+void setChoiceHook(ChoiceHook hook);
 
 } // namespace Modulo2

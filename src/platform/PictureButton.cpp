@@ -41,6 +41,8 @@ QToolButton* makePictureButton(QWidget* parent, const QString& name, const QStri
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
+    // A picture says nothing to a screen reader: the tooltip names the button.
+    button->setAccessibleName(tooltip);
     const QSize iconSize = Twips::size(kSide, kSide) - QSize(kMarginPixels, kMarginPixels);
     // Rendered once here: an icon made from the drawing's file parses it once
     // to check it and again for the first paint.

@@ -1,5 +1,6 @@
 #pragma once
-// The windows' graphical buttons: 615 x 615 twips, a picture and a tooltip.
+// The windows' graphical buttons: 615 x 615 twips, a picture and a tooltip,
+// which is also the button's accessible name.
 
 #include <QPixmap>
 #include <QSize>

@@ -1,6 +1,7 @@
 // The main window's game list, its two modes, the keys that start a game and EXIT.
 #include "browser/Form_Main.h"
 #include "platform/FolderList.h"
+#include "support/CountingMain.h"
 #include "support/GameFolders.h"
 
 #include <QAbstractButton>
@@ -9,19 +10,13 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the presses of the start operation instead of starting anything.
-class CountingMain : public Form_Main
-{
-public:
-    using Form_Main::Form_Main;
-    void Button_Run_Click() override { ++runs; }
-    int runs = 0;
-};
 
 // The game folders, with the given archives.
 struct Collection : GameFolders
@@ -132,6 +127,102 @@ TEST(GameList, EnterAndDoubleClickReachTheStartOperation)
     window.Option_Zip_Click(1);
     window.Form_KeyDown(Qt::Key_Return, Qt::NoModifier);
     EXPECT_EQ(window.runs, 4);
+}
+
+// A start that waits as the real one does: while it waits, another window
+// takes the activation (the emulator's, or the one the player switched to),
+// the Enter key is released there, and events go on being delivered.
+class WaitingMain : public Form_Main
+{
+public:
+    using Form_Main::Form_Main;
+    void Button_Run_Click() override
+    {
+        ++runs;
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        QTest::keyRelease(&elsewhere, Qt::Key_Return);
+        QTest::qWait(20);
+        focusAfterWait = QApplication::focusWidget();
+        // The wait ends with the program still inactive.
+        elsewhere.hide();
+    }
+    int runs = 0;
+    QWidget* focusAfterWait = reinterpret_cast<QWidget*>(1);
+};
+
+TEST(GameList, OneEnterStartsOneGameWhateverBecomesOfTheFocus)
+{
+    Collection c({"alpha.zip"});
+    WaitingMain window(c.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    list->setFocus();
+
+    QTest::keyPress(list, Qt::Key_Return);
+    EXPECT_EQ(window.focusAfterWait, nullptr); // the case in which the window itself got the press again
+    EXPECT_EQ(window.runs, 1);
+
+    // The next press is a press of its own, to the window when nothing has the focus.
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(window.runs, 2);
+}
+
+// True when some pixel of the row is drawn in a colour with red in it: the
+// grey of an entry that cannot start, never the list's blue on cyan.
+bool rowHasGreyText(QListWidget* list, int row)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect rect = list->visualItemRect(list->item(row)) & image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (QColor(image.pixel(x, y)).red() > 40)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameList, GamesWithoutTheirFolderAreGreyedWithTheReasonAndStayInPlace)
+{
+    Collection c({"alpha.zip", "beta.zip", "gamma.zip"});
+    c.root.makeFolder("emu/ALPHA");
+    c.root.makeFolder("emu/gamma"); // found in any letter case, as the start finds it
+    CountingMain window(c.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* list = window.findChild<QListWidget*>("ListGame");
+
+    EXPECT_EQ(listed(window), (QStringList{"ALPHA", "BETA", "GAMMA"}));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(window.cannotStartReason(0), "");
+    EXPECT_TRUE(window.cannotStartReason(1).contains("BETA")) << window.cannotStartReason(1).toStdString();
+    EXPECT_TRUE(window.cannotStartReason(1).contains("is missing"));
+    EXPECT_EQ(window.cannotStartReason(2), "");
+    // The marks follow the first paint.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowHasGreyText(list, 1); }, 5000));
+    EXPECT_FALSE(rowHasGreyText(list, 2));
+
+    // Its tooltip says why.
+    const QRect beta = list->visualItemRect(list->item(1));
+    QHelpEvent help(QEvent::ToolTip, beta.center(), list->viewport()->mapToGlobal(beta.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), window.cannotStartReason(1));
+    QToolTip::hideText();
+
+    // It can still be selected and started: the start makes its own checks.
+    list->setCurrentRow(1);
+    window.Form_KeyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(window.runs, 1);
+
+    // Once its folder is there, selecting it again clears the mark.
+    c.root.makeFolder("emu/BETA");
+    list->setCurrentRow(0);
+    list->setCurrentRow(1);
+    EXPECT_EQ(window.cannotStartReason(1), "");
 }
 
 TEST(GameList, FolderModeNamesTheOpenedFolder)

@@ -266,6 +266,26 @@ TEST_F(FormDirTest, CancelAndEscapeClearThePickedFolder)
     }
 }
 
+TEST_F(FormDirTest, EnterAcceptsTheOpenedFolderFromAnyControlAndArrowsOnlyMoveTheHighlight)
+{
+    state.FilePattern = QStringLiteral("*.zip");
+    for (const char* focused : {"DirHd", "File_List", "Button_No", "Drive"}) {
+        SCOPED_TRACE(focused);
+        state.PickedPath.clear();
+        FormDir dialog(state);
+        whenModal<FormDir>([focused](FormDir* shown) {
+            QWidget* control = shown->findChild<QWidget*>(QLatin1String(focused));
+            control->setFocus();
+            // The folder list's Down highlights "sub"; Enter takes the opened folder.
+            if (control == shown->folderList())
+                QTest::keyClick(control, Qt::Key_Down);
+            QTest::keyClick(control, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(state.PickedPath, roms);
+    }
+}
+
 TEST_F(FormDirTest, PreviewOnlyInTheWideDialogAndFromTheScreenshotsFolder)
 {
     state.FilePattern = QStringLiteral("*.bmp;*.wmf;*.jpg;*.gif");

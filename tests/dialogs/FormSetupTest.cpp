@@ -150,6 +150,54 @@ TEST_F(FormSetupTest, DisabledCancelLastsOneShowingAndEscapeCannotCloseIt)
     EXPECT_TRUE(next.findChild<QToolButton*>("Button_No")->isEnabled());
 }
 
+TEST_F(FormSetupTest, EnterAcceptsAndEscapeCancelsWhereverTheFocusIs)
+{
+    struct Case
+    {
+        Qt::Key key;
+        const char* focused;
+        int result;
+        std::int16_t setupResult;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_Return, "Button_Sfoglia(1)", QDialog::Accepted, 1},
+        {Qt::Key_Enter, "Button_No", QDialog::Accepted, 1},
+        {Qt::Key_Escape, "Button_Ok", QDialog::Rejected, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        state.SetupResult = -1;
+        FormSetup setup(state);
+        whenModal<FormSetup>([&c](FormSetup* shown) {
+            QWidget* control = shown->findChild<QWidget*>(QLatin1String(c.focused));
+            control->setFocus();
+            QTest::keyClick(control, c.key);
+        });
+        EXPECT_EQ(setup.exec(), c.result);
+        EXPECT_EQ(state.SetupResult, c.setupResult);
+    }
+}
+
+TEST_F(FormSetupTest, TabGoesThroughTheBrowseButtonsThenAcceptAndCancelAndEachIsNamed)
+{
+    FormSetup setup(state);
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+    QStringList order;
+    QWidget* widget = setup.findChild<QWidget*>("Button_Sfoglia(0)");
+    widget->setFocus();
+    for (int i = 0; i < 6; ++i) {
+        order << widget->objectName();
+        QTest::keyClick(widget, Qt::Key_Tab);
+        widget = setup.focusWidget();
+    }
+    EXPECT_EQ(order, (QStringList{"Button_Sfoglia(0)", "Button_Sfoglia(1)", "Button_Sfoglia(2)", "Button_Ok",
+                                  "Button_No", "Button_Sfoglia(0)"}));
+    for (const QToolButton* button : setup.findChildren<QToolButton*>())
+        EXPECT_EQ(button->accessibleName(), button->toolTip()) << button->objectName().toStdString();
+    setup.hide();
+}
+
 TEST_F(FormSetupTest, ChangeDirectoriesWritesTheThreeFoldersAndTellsWhetherTheArchivesFolderChanged)
 {
     const QString upperRoms = tmp.makeFolder("ROMS");

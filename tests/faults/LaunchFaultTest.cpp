@@ -233,6 +233,7 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
 
     PromptRecorder prompts;
     prompts.answer = true;
+    prompts.choice = 1; // EXIT: close the window and leave the emulator running
     const QStringList& messages = prompts.warnings;
     const QStringList& questions = prompts.questions;
     GameLauncher launcher(c.state, prompts.prompts());

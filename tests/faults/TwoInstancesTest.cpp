@@ -57,7 +57,7 @@ TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed
     // This process is the second instance: its start-up recovery and its PLAY.
     EXPECT_EQ(Modulo1::recoverStaging(c.state), Modulo1::Recovery::HeldByAnother);
     QStringList shown;
-    GameLauncher launcher(c.state, {[&](const QString& text) { shown << text; }, {}});
+    GameLauncher launcher(c.state, {[&](const QString& text) { shown << text; }, {}, {}});
     LaunchRequest request;
     request.selectedIndex = 0;
     request.listGame = "GAME";

@@ -1,10 +1,14 @@
 // The start operation with the stand-in emulator: the whole archive-mode life
-// on disk, folder mode, each failing step, a second start during the wait and
-// a restart after a killed wait. The start flow's prompts are recorded.
+// on disk, folder mode, each failing step, a second start during the wait, a
+// restart after a killed wait (and stopping that run's emulator), and the
+// launch log. The start flow's prompts are recorded.
 #include "LaunchFixtures.h"
 #include "launch/GameLauncher.h"
+#include "launch/LaunchLog.h"
+#include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
+#include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
@@ -206,10 +210,163 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     });
     launcher.startGame(g.request());
     EXPECT_EQ(starts, 1);
-    ASSERT_EQ(messages.warnings.size(), 2) << messages.joinedWarnings().toStdString();
-    EXPECT_TRUE(messages.warnings[0].contains("still running PUZZLE"));
+    // Each is asked whether to stop the running emulator; the answer is no.
+    EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
+    ASSERT_EQ(messages.questions.size(), 2);
+    EXPECT_TRUE(messages.questions[0].contains("still running PUZZLE"));
+    EXPECT_TRUE(messages.questions[0].contains("Stop it now?"));
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
     g.expectClean("after a refused second start");
+}
+
+#ifdef Q_OS_LINUX
+// An emulator of an earlier, killed run still holds its staging: the next
+// start asks, stops it (it ignores the terminate signal) and goes on.
+TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "left running");
+        Game g;
+        // The earlier run staged the game and started its emulator, then was killed.
+        const QString recordPath = StagingManifest::pathFor(g.state);
+        StagingManifest earlier;
+        ASSERT_TRUE(earlier.begin(recordPath, g.staging, g.emu("Tmp.txt"), nullptr));
+        const UnZipResult staged = Modulo2::UnZip(g.roms("Puzzle.zip"), g.staging, earlier);
+        ASSERT_TRUE(staged.ok) << staged.error.toStdString();
+        ASSERT_TRUE(earlier.markListed());
+        ASSERT_TRUE(Modulo1::writeListingFile(g.emu("Tmp.txt"), staged.listing, nullptr));
+        QProcess hung;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARQUEE_STANDIN_IGNORE_TERM", "1");
+        env.insert("MARQUEE_STANDIN_SLEEP_MS", "60000");
+        env.insert("MARQUEE_STANDIN_REPORT", g.root.path() + "hung.report");
+        hung.setProcessEnvironment(env);
+        hung.start(QStringLiteral(MARQUEE_STANDIN_PATH), {});
+        ASSERT_TRUE(hung.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(g.root.path() + "hung.report"); }, 20000));
+        ASSERT_TRUE(earlier.setProcessId(hung.processId()));
+        QFile recordFile(recordPath);
+        ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+        const QByteArray record = recordFile.readAll();
+        recordFile.close();
+        earlier.discard(); // no longer held by anyone, as a killed program leaves it
+        ASSERT_TRUE(recordFile.open(QIODevice::WriteOnly));
+        recordFile.write(record);
+        recordFile.close();
+
+        PromptRecorder prompts;
+        prompts.answer = stop;
+        GameLauncher launcher(g.state, prompts.prompts());
+        launcher.setStopGraceMs(200);
+        launcher.startGame(g.request());
+
+        ASSERT_EQ(prompts.questions.size(), 1) << prompts.joinedWarnings().toStdString();
+        EXPECT_TRUE(prompts.questions[0].contains("started earlier is still running"))
+            << prompts.questions[0].toStdString();
+        EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.joinedWarnings().toStdString();
+        EXPECT_EQ(g.report().found, stop);
+        if (stop) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hung.state() == QProcess::NotRunning; }, 5000));
+            EXPECT_EQ(hung.exitStatus(), QProcess::CrashExit);
+            EXPECT_TRUE(treeOf(g.staging).isEmpty());
+            g.expectClean("after stopping the earlier emulator");
+        } else {
+            EXPECT_EQ(hung.state(), QProcess::Running);
+            EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM")) << "the earlier run's files wait for it";
+            hung.kill();
+            hung.waitForFinished();
+            EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.state));
+        }
+    }
+}
+#endif
+
+
+TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Game&)> setUp;
+        std::int16_t mode;
+        std::function<QStringList(const Game&)> expected;
+    };
+    const auto emu = [](const Game& g) { return QDir::toNativeSeparators(g.state.PathEmu); };
+    const std::vector<Case> cases = {
+        {"an ordinary run", [](Game&) {}, 0,
+         [&](const Game& g) {
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": exit status 0; 2 files removed"};
+         }},
+        {"an emulator that fails", [](Game& g) { g.control({{"MARQUEE_STANDIN_EXIT_CODE", "7"}}); }, 0,
+         [&](const Game& g) {
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": exit status 7; 2 files removed"};
+         }},
+        {"a file that cannot be removed",
+         // While the emulator runs, an extracted file becomes a folder of the emulator's.
+         [](Game& g) { g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "release"}}); }, 0,
+         [&](const Game& g) {
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": exit status 0; 1 file removed; could not remove "
+                     + emu(g) + "PUZZLE/PUZZLE.ROM"};
+         }},
+        {"an emulator that cannot start",
+         [](Game& g) {
+             QFile::remove(g.emu("Rage.exe"));
+             g.root.write("emu/Rage.exe", "\x7f" "ELF garbage");
+             QFile::setPermissions(g.emu("Rage.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         0,
+         [&](const Game& g) {
+             // The process may have been made before its program failed to load.
+             return QStringList{
+                 "start \"Rage.exe puzzle -d384x256 -a\" in " + emu(g) + ": 2 files staged in " + emu(g) + "PUZZLE/",
+                 "end \"Rage.exe puzzle -d384x256 -a\": could not be started (*); 2 files removed"};
+         }},
+        {"folder mode", [](Game& g) { g.control({{"MARQUEE_STANDIN_SLEEP_MS", "200"}}); }, 1,
+         [&](const Game& g) {
+             return QStringList{"start \"Rage.exe folder game -d384x256 -a\" in " + emu(g) + ": not waited for"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        c.setUp(g);
+        FileNameResolver::shared().clear();
+        PromptRecorder prompts;
+        GameLauncher launcher(g.state, prompts.prompts());
+        QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
+            if (!g.root.read("emu/Rage.control").contains("release"))
+                return; // the emulator that waits is the one whose file is swapped
+            QFile::remove(g.staging + "PUZZLE.ROM");
+            QDir().mkdir(g.staging + "PUZZLE.ROM");
+            g.root.write("release", "");
+        });
+        LaunchLogLines log;
+        launcher.startGame(g.request(c.mode));
+        QStringList expected = c.expected(g);
+        // "*" stands for the system's own words.
+        if (expected.size() == 2 && expected[1].contains('*') && log.collected.size() == 1)
+            expected.removeFirst();
+        ASSERT_EQ(log.collected.size(), expected.size()) << log.collected.join('\n').toStdString();
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString& line = log.collected[i];
+            const qsizetype star = expected[i].indexOf('*');
+            if (star < 0) {
+                EXPECT_EQ(line, expected[i]);
+            } else {
+                EXPECT_TRUE(line.startsWith(expected[i].left(star)) && line.endsWith(expected[i].mid(star + 1)))
+                    << line.toStdString();
+            }
+        }
+        if (c.mode == 1)
+            QTest::qWait(400); // let the detached stand-in end before its folder goes
+        QDir(g.staging).removeRecursively();
+    }
 }
 
 #ifdef Q_OS_LINUX

@@ -1,5 +1,6 @@
 #include "LaunchFixtures.h"
 
+#include "launch/LaunchLog.h"
 #include "launch/StagingManifest.h"
 #include "platform/FileNameResolver.h"
 
@@ -149,4 +150,26 @@ QString withoutSeparator(QString folder)
     if (folder.endsWith(QDir::separator()))
         folder.chop(1);
     return folder;
+}
+
+namespace {
+QStringList* collectedLaunchLines = nullptr;
+} // namespace
+
+LaunchLogLines::LaunchLogLines()
+    : wasOn_(lcLaunch().isInfoEnabled())
+{
+    collectedLaunchLines = &collected;
+    const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, true);
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (collectedLaunchLines && QLatin1String(context.category) == QLatin1String("marquee.launch"))
+            *collectedLaunchLines << text;
+    });
+}
+
+LaunchLogLines::~LaunchLogLines()
+{
+    qInstallMessageHandler(previous_);
+    const_cast<QLoggingCategory&>(lcLaunch()).setEnabled(QtInfoMsg, wasOn_);
+    collectedLaunchLines = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,21 @@ struct Game : Collection
 
     // Nothing of the staging is left, and the user's archive is untouched.
     void expectClean(const char* what) const;
+};
+
+// Collects the launch log's lines for the length of a test, with the log on.
+struct LaunchLogLines
+{
+    QStringList collected;
+
+    LaunchLogLines();
+    ~LaunchLogLines();
+    LaunchLogLines(const LaunchLogLines&) = delete;
+    LaunchLogLines& operator=(const LaunchLogLines&) = delete;
+
+private:
+    QtMessageHandler previous_ = nullptr;
+    bool wasOn_ = false;
 };
 
 // The names of all files and folders under `folder`, '/'-separated, sorted.

@@ -1,14 +1,17 @@
 // Starting a game from the main window: PLAY, a double click and Enter reach
-// the start operation, EXIT during the wait, and the start flow's warnings
-// shown as the window's warning boxes.
+// the start operation (one Enter, one start), EXIT during the wait, stopping a
+// hung emulator, the list's mark of an archive that failed, and the start
+// flow's warnings shown as the window's warning boxes.
 #include "LaunchFixtures.h"
 #include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessProbe.h"
 #include "support/MessageRecorder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -44,14 +47,15 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     GameLauncher& launcher = *window.launcher();
     QuestionRecorder asked;
     QStringList& questions = asked.questions;
-    bool& answer = asked.answer;
+    int& answer = asked.choice;
+    answer = 2; // Cancel
     bool visibleAfterNo = false;
     bool visibleAfterYes = true;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
-        window.Button_Exit_Click(); // "no": stay
+        window.Button_Exit_Click(); // Cancel: stay
         visibleAfterNo = window.isVisible();
-        answer = true;
-        window.Button_Exit_Click(); // "yes": the window goes, the wait does not
+        answer = 1;
+        window.Button_Exit_Click(); // Leave it running: the window goes, the wait does not
         visibleAfterYes = window.isVisible();
         EXPECT_TRUE(launcher.isWaiting());
         EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
@@ -60,6 +64,7 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
     window.findChild<QAbstractButton*>("Button_Run")->click();
 
     EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(asked.answers, (QStringList{"Stop it and close", "Leave it running", "Cancel"}));
     EXPECT_TRUE(visibleAfterNo);
     EXPECT_FALSE(visibleAfterYes);
     EXPECT_TRUE(launcher.leaveRequested());
@@ -102,6 +107,128 @@ TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)
         QFile::remove(g.reportPath());
     }
 }
+
+TEST(GameLauncher, EnterStartsOnceWhenTheProgramLosesActivationDuringTheWait)
+{
+    Game g;
+    const QString release = g.root.path() + "release";
+    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    list->setFocus();
+    int starts = 0;
+    QWidget emulatorWindow;
+    QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
+        ++starts;
+        // The emulator's window takes the activation, and the key is let go there.
+        emulatorWindow.show();
+        emulatorWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&emulatorWindow));
+        QTest::keyRelease(&emulatorWindow, Qt::Key_Return);
+        g.root.write("release", "");
+    });
+
+    QTest::keyPress(list, Qt::Key_Return);
+    QTest::qWait(100);
+
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(messages.shown.empty()) << messages.joinedTexts().toStdString();
+    EXPECT_TRUE(treeOf(g.staging).isEmpty());
+    g.expectClean("after one Enter");
+}
+
+TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
+{
+    Game g;
+    g.root.write("roms/Puzzle.zip", "PK\x03\x04 broken");
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    EXPECT_EQ(window.cannotStartReason(0), "") << "nothing is known against it before a start";
+
+    window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString reason = window.cannotStartReason(0);
+    EXPECT_TRUE(reason.startsWith("Cannot start: The archive")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("damaged")) << reason.toStdString();
+    EXPECT_FALSE(g.report().found);
+
+    // A repaired archive is worth another try, and then starts.
+    QTest::qWait(20); // a modification time of its own
+    g.root.write("roms/Puzzle.zip", g.archiveBytes);
+    EXPECT_EQ(window.cannotStartReason(0), "");
+    window.findChild<QAbstractButton*>("Button_Run")->click();
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.joinedTexts().toStdString();
+    EXPECT_TRUE(g.report().found);
+    g.expectClean("after the repaired archive's run");
+}
+
+#ifdef Q_OS_LINUX
+// A hung emulator that ignores the terminate signal and has a helper process
+// of its own, stopped from the second start's question or from EXIT.
+TEST(GameLauncher, AHungEmulatorIsStoppedWithItsWholeGroupAndItsFilesAreRemoved)
+{
+    struct Way
+    {
+        const char* what;
+        std::function<void(Form_Main&)> stop;
+        bool windowStays;
+    };
+    const std::vector<Way> ways = {
+        {"the second start's question", [](Form_Main& w) { w.Button_Run_Click(); }, true},
+        {"EXIT's question", [](Form_Main& w) { w.Button_Exit_Click(); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Game g;
+        const QString childFile = g.root.path() + "child.pid";
+        g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "never"},
+                   {"MARQUEE_STANDIN_IGNORE_TERM", "1"},
+                   {"MARQUEE_STANDIN_CHILD_PID_FILE", childFile}});
+        MessageRecorder messages;
+        Modulo2::setQuestionHook([](const QString&) { return true; });
+        Modulo2::setChoiceHook([](const QString&, const QStringList&) { return 0; }); // Stop it and close
+        Form_Main window(g.state);
+        window.show();
+        window.launcher()->setStopGraceMs(300);
+        qint64 child = 0;
+        QStringList stagedWhileRunning;
+        QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
+            child = g.root.read("child.pid").trimmed().toLongLong();
+            stagedWhileRunning = treeOf(g.staging);
+            way.stop(window);
+        });
+        LaunchLogLines log;
+        QTest::mouseClick(window.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton);
+        Modulo2::setQuestionHook({});
+        Modulo2::setChoiceHook({});
+
+        // The terminate signal was ignored: killed after the grace.
+        ASSERT_EQ(log.collected.size(), 2);
+        EXPECT_EQ(log.collected[1], "end \"Rage.exe puzzle \": ended by signal 9, stopped from MARQUEE; 2 files removed");
+        EXPECT_FALSE(window.launcher()->isWaiting());
+        EXPECT_EQ(stagedWhileRunning, (QStringList{"PUZZLE.ROM", "sub", "sub/B.ROM"}));
+        EXPECT_TRUE(treeOf(g.staging).isEmpty());
+        g.expectClean(way.what);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(child); }, 5000))
+            << "the emulator's helper process survived";
+        EXPECT_EQ(window.isVisible(), way.windowStays);
+        if (way.windowStays) {
+            ASSERT_EQ(messages.shown.size(), 1u) << messages.joinedTexts().toStdString();
+            EXPECT_EQ(messages.shown[0].text,
+                      "The emulator of PUZZLE was stopped. The game's extracted files were removed.");
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.joinedTexts().toStdString();
+        }
+    }
+}
+#endif
+
 
 TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
 {

@@ -55,3 +55,43 @@ TEST(FolderList, ChangesItsPathOnlyWhenAFolderIsOpened)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(list.path().endsWith("alpha"));
 }
+
+TEST(FolderList, KeysOpenTheHighlightedFolderAndTheOneAboveAndLeaveEnterAlone)
+{
+    TempFolder folder;
+    folder.makeFolder("games/alpha");
+    folder.makeFolder("games/beta");
+    const QString games = QDir::toNativeSeparators(QDir::cleanPath(folder.path() + "games"));
+    struct Case
+    {
+        const char* what;
+        Qt::Key key;
+        const char* highlighted; // the entry highlighted before the key, by name
+        QString expectedPath;
+    };
+    const std::vector<Case> cases = {
+        {"Right opens", Qt::Key_Right, "beta", games + QDir::separator() + "beta"},
+        {"Space opens", Qt::Key_Space, "alpha", games + QDir::separator() + "alpha"},
+        {"Right on the opened folder keeps it", Qt::Key_Right, "games", games},
+        {"Left goes up", Qt::Key_Left, "alpha", QDir::toNativeSeparators(QDir::cleanPath(folder.path()))},
+        {"Backspace goes up", Qt::Key_Backspace, "beta", QDir::toNativeSeparators(QDir::cleanPath(folder.path()))},
+        {"Enter is the window's", Qt::Key_Return, "alpha", games},
+        {"Down only highlights", Qt::Key_Down, "games", games},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderList list;
+        ASSERT_TRUE(list.setPath(games));
+        const QList<QListWidgetItem*> found = list.findItems(c.highlighted, Qt::MatchEndsWith);
+        ASSERT_FALSE(found.isEmpty());
+        list.setCurrentItem(found.last());
+        QTest::keyClick(&list, c.key);
+        EXPECT_EQ(list.path(), c.expectedPath);
+    }
+
+    // At a drive root there is nothing above.
+    FolderList root;
+    ASSERT_TRUE(root.setPath(QDir::rootPath()));
+    QTest::keyClick(&root, Qt::Key_Backspace);
+    EXPECT_EQ(root.path(), QDir::toNativeSeparators(QDir::rootPath()));
+}

@@ -7,6 +7,9 @@
 //   MARQUEE_STANDIN_WAIT_FILE  end once this file exists
 //   MARQUEE_STANDIN_SLEEP_MS   end after this many milliseconds
 //   MARQUEE_STANDIN_EXIT_CODE  the exit code (default 0)
+//   MARQUEE_STANDIN_IGNORE_TERM  "1": ignore the terminate signal, as a hung program does
+//   MARQUEE_STANDIN_CHILD_PID_FILE  start a helper process that runs until it is
+//                              killed, and write its identifier to this file
 // The report is complete when it appears (written beside, then renamed):
 //   pid <id> / cwd <folder> / arg <text> (one per argument) /
 //   entry <path relative to the working folder> (one per file or folder)
@@ -25,6 +28,7 @@
 #include <process.h>
 #define getpid _getpid
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -59,6 +63,20 @@ int main(int argc, char** argv)
         const auto found = control.find(name);
         return found == control.end() ? std::string() : found->second;
     };
+
+#ifndef _WIN32
+    if (setting("MARQUEE_STANDIN_IGNORE_TERM") == "1")
+        std::signal(SIGTERM, SIG_IGN);
+    if (const std::string childFile = setting("MARQUEE_STANDIN_CHILD_PID_FILE"); !childFile.empty()) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (;;)
+                pause();
+        }
+        std::ofstream(childFile + ".part") << child << '\n';
+        fs::rename(childFile + ".part", childFile, error);
+    }
+#endif
 
     const std::string reportSetting = setting("MARQUEE_STANDIN_REPORT");
     const fs::path report = reportSetting.empty() ? folder / "Rage.report" : fs::path(reportSetting);

@@ -13,5 +13,8 @@ inline LaunchPrompts messageBoxPrompts()
             Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
         },
         [](const QString& question) { return Modulo2::askYesNo(nullptr, Modulo2::kWarningTitle, question); },
+        [](const QString& question, const QStringList& answers) {
+            return Modulo2::askChoice(nullptr, Modulo2::kWarningTitle, question, answers);
+        },
     };
 }

@@ -34,11 +34,15 @@ public:
     std::vector<Modulo2::ShownMessage> shown;
 };
 
-// Records every yes/no question while it lives and gives `answer` to each.
+// Records every question while it lives: a yes/no question gets `answer`,
+// one with several answers gets the answer of index `choice` (its answers
+// are kept in `answers`).
 struct QuestionRecorder
 {
     QStringList questions;
     bool answer = false;
+    int choice = -1;
+    QStringList answers;
 
     QuestionRecorder()
     {
@@ -46,8 +50,17 @@ struct QuestionRecorder
             questions << question;
             return answer;
         });
+        Modulo2::setChoiceHook([this](const QString& question, const QStringList& offered) {
+            questions << question;
+            answers = offered;
+            return choice;
+        });
     }
-    ~QuestionRecorder() { Modulo2::setQuestionHook({}); }
+    ~QuestionRecorder()
+    {
+        Modulo2::setQuestionHook({});
+        Modulo2::setChoiceHook({});
+    }
     QuestionRecorder(const QuestionRecorder&) = delete;
     QuestionRecorder& operator=(const QuestionRecorder&) = delete;
 };

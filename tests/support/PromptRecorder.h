@@ -1,6 +1,7 @@
 #pragma once
 // The start flow's prompts for a test of the core alone: every warning and
-// question is recorded, and each question is answered with `answer`.
+// question is recorded, and each question is answered with `answer` (or, with
+// several answers, `choice`).
 
 #include "launch/LaunchPrompts.h"
 
@@ -23,6 +24,10 @@ public:
                 questions << question;
                 return answer;
             },
+            [this](const QString& question, const QStringList&) {
+                questions << question;
+                return choice;
+            },
         };
     }
 
@@ -32,4 +37,5 @@ public:
     QStringList warnings;
     QStringList questions;
     bool answer = false;
+    int choice = -1; // the answer's index for questions with several answers; -1 answers none
 };

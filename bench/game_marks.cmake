@@ -1,0 +1,2 @@
+# The game list's marks of games that cannot start, at 40,000 archives.
+marquee_add_bench(bench_game_marks ${CMAKE_CURRENT_LIST_DIR}/bench_game_marks.cpp)

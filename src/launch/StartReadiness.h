@@ -1,0 +1,40 @@
+#pragma once
+// Why a listed game cannot start, as far as the list can tell cheaply: a
+// missing staging folder (one lookup in the emulator folder's name index and
+// one stat), or an archive whose extraction failed when it was last started
+// and that has not changed since. The start itself still makes every check.
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+namespace Modulo1 {
+
+// "" when the staging folder <emulator folder>/GAME/ is there (in any letter
+// case, as the start finds it), else the reason in plain words.
+QString stagingFolderProblem(const QString& emulatorFolder, const QString& game);
+
+// Archives whose extraction failed, with the reason, until the file changes
+// or a later extraction of it succeeds.
+class FailedArchives
+{
+public:
+    // Notes the outcome of an extraction of `archive` ("" problem: it worked).
+    void note(const QString& archive, const QString& problem);
+
+    // The reason `archive` failed, "" when it did not or has changed since.
+    QString problemOf(const QString& archive) const;
+
+    bool isEmpty() const { return failures_.isEmpty(); }
+
+private:
+    struct Failure
+    {
+        QString problem;
+        QDateTime modified;
+        qint64 size = -1;
+    };
+    QHash<QString, Failure> failures_;
+};
+
+} // namespace Modulo1

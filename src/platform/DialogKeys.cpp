@@ -1,0 +1,15 @@
+#include "platform/DialogKeys.h"
+
+#include <QKeyEvent>
+
+namespace Modulo2 {
+
+bool isAcceptKey(const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return !(event->modifiers() & chords);
+}
+
+} // namespace Modulo2
