@@ -3,6 +3,7 @@
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "platform/FolderLock.h"
 #include "platform/LockedFile.h"
 #include "platform/PrivateFile.h"
 #include "platform/ProcessProbe.h"
@@ -148,6 +149,13 @@ Recovery recoverStaging(const Modulo1::State& state)
         // with a relative folder), until the next staging replaces it.
         return Recovery::Done;
     }
+    // A copy of the program from another program folder that stages a game
+    // in this emulator folder now may be using files of this record (kept
+    // as they were there before it): the record waits for a later start,
+    // and the start that follows is told why it cannot go on.
+    Modulo2::FolderLock emulatorFolder;
+    if (emulatorFolder.lock(state.PathEmu) == Modulo2::FolderLock::Outcome::HeldByAnother)
+        return Recovery::Done;
     if (record) {
         if (isRecordedEmulator(*record, state.PathEmu))
             return Recovery::EmulatorRunning;

@@ -6,6 +6,7 @@
 #include "platform/ProcessProbe.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -140,6 +141,7 @@ bool StagingManifest::begin(const QString& path, const QString& stagingFolder, c
 {
     path_ = path;
     heldByAnother_ = false;
+    heldInEmulatorFolder_ = false;
     recordUnwritable_ = false;
     contents_ = Contents{};
     const Modulo2::LockedFile::Outcome outcome = file_.open(path, true);
@@ -148,6 +150,15 @@ bool StagingManifest::begin(const QString& path, const QString& stagingFolder, c
         recordUnwritable_ = !heldByAnother_;
         if (error)
             *error = file_.errorString();
+        return false;
+    }
+    emulatorFolder_ = QFileInfo(listingFile).absolutePath();
+    if (emulatorLock_.lock(emulatorFolder_) == Modulo2::FolderLock::Outcome::HeldByAnother) {
+        heldByAnother_ = true;
+        heldInEmulatorFolder_ = true;
+        if (error)
+            *error = QStringLiteral("another MARQUEE stages a game in the emulator folder");
+        file_.close(); // whatever the record holds stays for a later start
         return false;
     }
     QString folderError;
@@ -218,6 +229,7 @@ void StagingManifest::discard()
 {
     staging_.close();
     file_.removeAndClose();
+    emulatorLock_.release();
 }
 
 bool StagingManifest::appendLine(const QByteArray& keyword, const QStringList& fields)

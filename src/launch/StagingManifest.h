@@ -29,6 +29,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/FolderHandle.h"
+#include "platform/FolderLock.h"
 #include "platform/LockedFile.h"
 #include "settings/Modulo1.h"
 
@@ -75,12 +76,17 @@ public:
     StagingManifest(const StagingManifest&) = delete;
     StagingManifest& operator=(const StagingManifest&) = delete;
 
-    // Locks the record (replacing an old one), opens the staging folder and
-    // writes the header. Fails when another instance holds the record
-    // (heldByAnother()), when the record cannot be written, or when the
-    // staging folder is a link or no folder.
+    // Locks the record (replacing an old one) and the emulator folder (the
+    // folder of `listingFile`), opens the staging folder and writes the
+    // header. Fails when another instance holds the record or another copy
+    // of the program, from another program folder, stages a game in that
+    // emulator folder (heldByAnother(); heldInEmulatorFolder() for the
+    // second), when the record cannot be written, or when the staging folder
+    // is a link or no folder.
     bool begin(const QString& path, const QString& stagingFolder, const QString& listingFile, QString* error);
     bool heldByAnother() const { return heldByAnother_; }
+    bool heldInEmulatorFolder() const { return heldInEmulatorFolder_; }
+    QString emulatorFolder() const { return emulatorFolder_; }
     bool recordUnwritable() const { return recordUnwritable_; }
 
     // Each call appends one line and hands it to the operating system at
@@ -107,9 +113,14 @@ private:
     bool appendLine(const QByteArray& keyword, const QStringList& fields = {});
 
     Modulo2::LockedFile file_;
+    // Held from begin() to discard(): the emulator folder's "Tmp.txt" and
+    // staging folders are shared by every program folder that names it.
+    Modulo2::FolderLock emulatorLock_;
     Modulo2::FolderHandle staging_;
     Contents contents_;
     QString path_;
+    QString emulatorFolder_;
     bool heldByAnother_ = false;
+    bool heldInEmulatorFolder_ = false;
     bool recordUnwritable_ = false;
 };

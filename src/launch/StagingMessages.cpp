@@ -9,8 +9,15 @@ const QString kStagingHeldMessage =
     QStringLiteral("Another MARQUEE started from the same program folder is preparing or running a game. Wait "
                    "until that game has ended, or close the other MARQUEE, before you start a game here.");
 
+const QString kEmulatorFolderHeldMessage =
+    QStringLiteral("Another MARQUEE, started from another program folder, is preparing or running a game in the "
+                   "emulator folder %1. Wait until that game has ended, or close the other MARQUEE, before you start "
+                   "a game here.");
+
 QString stagingBeginMessage(const StagingManifest& manifest, const QString& error)
 {
+    if (manifest.heldInEmulatorFolder())
+        return kEmulatorFolderHeldMessage.arg(QDir::toNativeSeparators(manifest.emulatorFolder()));
     if (manifest.heldByAnother())
         return kStagingHeldMessage;
     if (manifest.recordUnwritable()) {

@@ -10,6 +10,9 @@ namespace Modulo1 {
 
 // Another instance on the same program folder holds the record.
 extern const QString kStagingHeldMessage;
+// Another copy of the program, from another program folder, stages a game in
+// the same emulator folder; %1 is that folder.
+extern const QString kEmulatorFolderHeldMessage;
 
 // Why StagingManifest::begin() failed, in plain words, with what to do.
 QString stagingBeginMessage(const StagingManifest& manifest, const QString& error);

@@ -6,6 +6,7 @@
 #include "launch/StagedPath.h"
 #include "launch/StagingNames.h"
 #include "launch/ZipDirectory.h"
+#include "launch/ZipEntryCheck.h"
 #include "platform/FolderHandle.h"
 
 #include <QDir>
@@ -36,7 +37,8 @@ using ArchiveReader = std::unique_ptr<struct archive, ReadDeleter>;
 QString libraryError(struct archive* handle)
 {
     const char* text = archive_error_string(handle);
-    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
+    // Some of its texts end with a line break.
+    return text ? QString::fromLocal8Bit(text).trimmed() : QStringLiteral("unknown error");
 }
 
 // The name of an entry that no zip directory names: UTF-8, or its bytes.
@@ -222,6 +224,8 @@ bool Extraction::checkDirectory(const QString& archiveName)
 {
     if (!directory_.damage.isEmpty())
         return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName, directory_.damage));
+    if (const QString unextractable = Modulo1::unextractableZipText(directory_, archiveName); !unextractable.isEmpty())
+        return fail(unextractable);
     if (directory_.entries.empty())
         return fail(QStringLiteral("The archive %1 holds no files.").arg(archiveName));
 
@@ -232,7 +236,7 @@ bool Extraction::checkDirectory(const QString& archiveName)
     const std::filesystem::space_info disk = std::filesystem::space(QDir(staging_).filesystemPath(), noSpaceInfo);
     if (!noSpaceInfo && declared > disk.available)
         return fail(QStringLiteral("The archive %1 holds %2 of files, more than the %3 free on the disk of the "
-                                   "game's folder %4. Nothing was extracted.")
+                                   "game's folder %4.")
                         .arg(archiveName, sizeText(declared), sizeText(disk.available),
                              QDir::toNativeSeparators(staging_)));
 
@@ -243,6 +247,18 @@ bool Extraction::checkDirectory(const QString& archiveName)
     std::stable_sort(inDataOrder_.begin(), inDataOrder_.end(), [](const auto* a, const auto* b) {
         return a->localHeaderOffset < b->localHeaderOffset;
     });
+    // Records that point at the data of an earlier one (overlapping entries)
+    // are read once, by the first of them: the others never come.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < inDataOrder_.size(); ++i) {
+        if (kept > 0 && inDataOrder_[i]->localHeaderOffset == inDataOrder_[kept - 1]->localHeaderOffset) {
+            refuse(Modulo1::zipEntryName(*inDataOrder_[i]).shown(),
+                   QStringLiteral("its data is that of the entry %1").arg(Modulo1::zipEntryName(*inDataOrder_[kept - 1]).shown()));
+            continue;
+        }
+        inDataOrder_[kept++] = inDataOrder_[i];
+    }
+    inDataOrder_.resize(kept);
     return true;
 }
 
@@ -296,6 +312,10 @@ UnZipResult Extraction::run(const QString& archivePath)
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN) {
+            if (archive_read_has_encrypted_entries(reader.get()) == 1) {
+                result_.error = Modulo1::encryptedArchiveText(archiveName_);
+                return result_;
+            }
             result_.error = QStringLiteral("The archive %1 is damaged or is not an archive: %2.")
                                 .arg(QDir::toNativeSeparators(archivePath), libraryError(reader.get()));
             return result_;
@@ -335,6 +355,8 @@ bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry
         refuse(name, QStringLiteral("only files and folders are extracted"));
         return true;
     }
+    if (!isFolder && archive_entry_is_data_encrypted(entry) == 1)
+        return fail(Modulo1::encryptedEntriesText(archiveName_, {name}));
     if (!entryName.valid) {
         refuse(name, QStringLiteral("the name is not valid text"));
         return true;
@@ -473,6 +495,9 @@ bool Extraction::writeFile(struct archive* reader, struct archive_entry* entry, 
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK) {
+            // A failed check comes with the entry's last block.
+            if (status == ARCHIVE_WARN && block && size > 0)
+                length = std::max(length, std::uint64_t(offset) + size);
             const QString reason = libraryError(reader);
             if (declaredSize && length != *declaredSize && status == ARCHIVE_WARN)
                 return damaged(shownName, QStringLiteral("holds %1 bytes where the archive declares %2 (%3)")

@@ -12,11 +12,13 @@ constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t kDirectorySignature = 0x02014b50;
+constexpr std::uint32_t kSpanningSignature = 0x08074b50;
 constexpr qint64 kEndSize = 22;
 constexpr qint64 kZip64LocatorSize = 20;
 constexpr qint64 kZip64EndSize = 56;
 constexpr qint64 kDirectoryHeaderSize = 46;
 constexpr qint64 kLongestComment = 0xffff;
+constexpr std::uint16_t kAesMethod = 99; // the AES encryption's marker method
 
 std::uint16_t le16(const char* p)
 {
@@ -126,13 +128,21 @@ ZipDirectory readZipDirectory(const QString& path)
             break;
         }
     }
-    if (endAt < 0)
-        return {};
+    if (endAt < 0) {
+        // The first part of a split archive starts with the spanning mark.
+        ZipDirectory firstPart;
+        firstPart.isZip = firstPart.split = le32(readAt(file, 0, 4).leftJustified(4, '\0').constData()) == kSpanningSignature;
+        return firstPart;
+    }
     const char* end = tail.constData() + (endAt - tailStart);
     std::uint64_t count = le16(end + 10);
     std::uint64_t directorySize = le32(end + 12);
     std::uint64_t directoryOffset = le32(end + 16);
     qint64 directoryEnd = endAt;
+    // The numbers of this part and of the part where the directory starts;
+    // 0xffff defers to the zip64 record.
+    const auto laterPart = [](std::uint16_t disk) { return disk != 0 && disk != 0xffff; };
+    bool split = laterPart(le16(end + 4)) || laterPart(le16(end + 6));
 
     if (endAt >= kZip64LocatorSize) {
         const QByteArray locator = readAt(file, endAt - kZip64LocatorSize, kZip64LocatorSize);
@@ -148,6 +158,8 @@ ZipDirectory readZipDirectory(const QString& path)
             }
             if (record.size() != kZip64EndSize || le32(record.constData()) != kZip64EndSignature)
                 return damaged(QStringLiteral("its zip64 end record is missing"));
+            split = split || le32(record.constData() + 16) != 0 || le32(record.constData() + 20) != 0
+                || le32(locator.constData() + 16) > 1;
             count = le64(record.constData() + 32);
             directorySize = le64(record.constData() + 40);
             directoryOffset = le64(record.constData() + 48);
@@ -155,6 +167,13 @@ ZipDirectory readZipDirectory(const QString& path)
         }
     }
 
+    if (split) {
+        // Its offsets point into the other parts.
+        ZipDirectory directory;
+        directory.isZip = true;
+        directory.split = true;
+        return directory;
+    }
     if (directorySize > std::uint64_t(directoryEnd) || directoryOffset > std::uint64_t(directoryEnd))
         return damaged(QStringLiteral("its central directory lies outside the file"));
     const qint64 directoryStart = directoryEnd - qint64(directorySize);
@@ -180,7 +199,10 @@ ZipDirectory readZipDirectory(const QString& path)
         if (next > records.size())
             return damaged(QStringLiteral("its central directory is cut off"));
         ZipDirectoryEntry entry;
-        entry.utf8Name = (le16(p + 8) & 0x0800) != 0;
+        const std::uint16_t flags = le16(p + 8);
+        entry.utf8Name = (flags & 0x0800) != 0;
+        entry.method = le16(p + 10);
+        entry.encrypted = (flags & 0x0041) != 0 || entry.method == kAesMethod;
         entry.crc32 = le32(p + 16);
         entry.compressedSize = le32(p + 20);
         entry.size = le32(p + 24);

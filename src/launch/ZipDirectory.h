@@ -23,6 +23,8 @@ struct ZipDirectoryEntry
     std::uint64_t compressedSize = 0;
     std::uint32_t crc32 = 0;
     std::uint64_t localHeaderOffset = 0; // relative to the archive proper
+    std::uint16_t method = 0;      // compression method
+    bool encrypted = false;        // general-purpose flag bit 0, or strong encryption (bit 6)
 };
 
 struct ZipDirectory
@@ -30,6 +32,7 @@ struct ZipDirectory
     bool isZip = false;    // an end record was found
     QString damage;        // plain words, when the directory cannot be read
     std::int64_t prefix = 0;
+    bool split = false;    // one part of an archive spread over several files
     std::vector<ZipDirectoryEntry> entries; // in directory order
 
     // The sum of the declared uncompressed sizes.

@@ -95,6 +95,16 @@ std::optional<KeyLine> keyLine(QByteArrayView content)
     return KeyLine{name, equals < 0 ? QByteArrayView() : trimmed.sliced(equals + 1)};
 }
 
+// The value of a key line as it reads: cut at a zero character, blanks and
+// one pair of quotes removed.
+QByteArrayView readValueBytes(const KeyLine& line)
+{
+    QByteArrayView raw = IniText::trimBlanks(IniText::cutAtZero(line.rawValue));
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
+        raw = raw.sliced(1, raw.size() - 2);
+    return raw;
+}
+
 bool sameNames(QByteArrayView a, QByteArrayView b, Encoding encoding)
 {
     if (a == b)
@@ -341,10 +351,7 @@ QString IniDocument::value(const QString& section, const QString& key) const
         const std::optional<KeyLine> found = keyLine(contentOf(text, line));
         if (!found || !IniText::nameBytesHaveKey(found->name, encoding_, wanted))
             continue;
-        QByteArrayView raw = IniText::trimBlanks(IniText::cutAtZero(found->rawValue));
-        if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
-            raw = raw.sliced(1, raw.size() - 2);
-        return cutToCharacters(IniText::decode(raw, encoding_), kMaxValueLength);
+        return cutToCharacters(IniText::decode(readValueBytes(*found), encoding_), kMaxValueLength);
     }
     return {};
 }
@@ -403,7 +410,9 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
             continue;
         // The key keeps the spelling it has in the file.
         const QByteArray written = found->name.toByteArray() + '=' + *valueBytes + "\r\n";
-        if (content == QByteArrayView(written).chopped(2))
+        // A line that already reads as the value (blanks or quotes around it,
+        // or no "=" for an empty one) stays as the file's writer spelt it.
+        if (content == QByteArrayView(written).chopped(2) || IniText::decode(readValueBytes(*found), encoding_) == value)
             return false;
         editableText(quint32(index)).replace(line.begin, line.next - line.begin, written);
         return true;
@@ -431,13 +440,17 @@ bool IniDocument::replaceSection(const QString& section, const std::vector<std::
     if (!sectionBytes)
         return false;
     std::vector<QByteArray> lines;
-    for (const auto& [key, value] : entries) {
+    std::vector<const std::pair<QString, QString>*> written; // the entry of each line
+    for (const auto& entry : entries) {
+        const auto& [key, value] = entry;
         if (!isStorableKeyName(key) || !isStorableValue(value))
             continue;
         const std::optional<QByteArray> keyBytes = IniText::encode(IniText::trimBlanks(key), encoding_);
         const std::optional<QByteArray> valueBytes = IniText::encode(value, encoding_);
-        if (keyBytes && valueBytes)
+        if (keyBytes && valueBytes) {
             lines.push_back(*keyBytes + '=' + *valueBytes);
+            written.push_back(&entry);
+        }
     }
 
     int index = findSection(section);
@@ -464,16 +477,24 @@ bool IniDocument::replaceSection(const QString& section, const std::vector<std::
             lastFilled = qsizetype(body.size());
     }
 
-    // Unchanged when the old keys already are the entries, together, in order.
+    // Unchanged when the old keys already are the entries, together, in order,
+    // each spelt as written or read as its name and value.
     std::vector<size_t> keys;
     for (size_t i = 0; i < body.size(); ++i) {
         if (isKey[i])
             keys.push_back(i);
     }
+    const auto readsAs = [&](QByteArrayView content, size_t k) {
+        if (content == lines[k])
+            return true;
+        const std::optional<KeyLine> line = keyLine(content);
+        return line && IniText::nameBytesHaveKey(line->name, encoding_, IniText::nameKey(written[k]->first))
+            && IniText::decode(readValueBytes(*line), encoding_) == written[k]->second;
+    };
     if (keys.size() == lines.size()) {
         bool same = true;
         for (size_t k = 0; same && k < keys.size(); ++k)
-            same = keys[k] == keys.front() + k && contentOf(text, body[keys[k]]) == lines[k];
+            same = keys[k] == keys.front() + k && readsAs(contentOf(text, body[keys[k]]), k);
         if (same)
             return false;
     }

@@ -44,7 +44,8 @@ public:
 
     // Sets `key` in the first section named `section`, adding the section at
     // the end of the document or the key at the end of its section when
-    // missing. Returns whether the document changed.
+    // missing. A key whose line reads as `value` already is left as it is.
+    // Returns whether the document changed.
     bool setValue(const QString& section, const QString& key, const QString& value);
 
     // Replaces every key of the first section named `section` by `entries`,

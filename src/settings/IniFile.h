@@ -23,7 +23,9 @@
 //   and are never rewritten; a write that would make the file larger than
 //   the limit is dropped.
 // - Every rewrite goes through a temporary file that is synced and renamed
-//   over the old one; a write that changes nothing does not touch the file.
+//   over the old one; a write that changes nothing does not touch the file,
+//   nor does a key's write of the value its line already reads as (a line
+//   spelt "key = value", with quotes, or without "=" for an empty value).
 // - The encoding of a file (8-bit code page, UTF-8, UTF-16LE) is kept; see
 //   IniText.h.
 //

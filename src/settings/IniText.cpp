@@ -71,6 +71,49 @@ std::optional<QByteArray> encodeEightBit(QStringView text)
 }
 #endif
 
+// The length of the valid UTF-8 sequence at `at`, or 0 when none starts there.
+qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
+{
+    Utf8Check check;
+    qsizetype i = at;
+    do {
+        if (i >= bytes.size())
+            return 0;
+        check.feed(uchar(bytes[i++]));
+        if (!check.valid())
+            return 0;
+    } while (check.inSequence());
+    return i - at;
+}
+
+// UTF-8 text in which a byte that starts no valid sequence (one written
+// into the file by an 8-bit program) reads as its character of the 8-bit
+// code page, not as a replacement character that would lose it.
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (uchar(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = utf8SequenceLength(bytes, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.sliced(runStart, i - runStart));
+        text += decodeEightBit(bytes.sliced(i, 1));
+        runStart = ++i;
+    }
+    if (runStart == 0)
+        return QString::fromUtf8(bytes);
+    text += QString::fromUtf8(bytes.sliced(runStart));
+    return text;
+}
+
 quint32 finish(quint32 h)
 {
     h ^= h >> 16;
@@ -198,6 +241,8 @@ QString decode(QByteArrayView bytes, Encoding encoding)
         return QString::fromLatin1(bytes);
     if (encoding == Encoding::EightBit)
         return decodeEightBit(bytes);
+    if (encoding == Encoding::Utf8)
+        return decodeUtf8(bytes);
     return QString::fromUtf8(bytes);
 }
 

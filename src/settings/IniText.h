@@ -7,7 +7,9 @@
 //   held as generalized UTF-8 (lone surrogates kept as three-byte forms) so
 //   that the same byte rules apply, and turned back into UTF-16LE exactly.
 // - UTF-8 when it starts with the UTF-8 byte order mark or is valid UTF-8
-//   as a whole (plain ASCII included).
+//   as a whole (plain ASCII included). A byte of a UTF-8 file that starts no
+//   valid sequence (written there by an 8-bit program) reads as its
+//   character of the 8-bit code page, so that it is not lost.
 // - Otherwise the 8-bit code page of files written on Windows: the system's
 //   ANSI code page on Windows (chosen in its region settings, "language for
 //   non-Unicode programs"), Windows-1252 elsewhere.

@@ -1,6 +1,7 @@
 #include "settings/IniWriteResult.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +11,9 @@ IniWriteResult IniWriteResult::failed(Reason reason, const QString& file, const 
     IniWriteResult result(Status::Failed);
     result.reason_ = reason;
     const QString name = QDir::toNativeSeparators(file);
-    const QString kept = QStringLiteral(" The settings file was left as it was.");
+    // A failed write changed nothing: the file is there now if it was before.
+    const QString kept = QFileInfo::exists(file) ? QStringLiteral(" The settings file was left as it was.")
+                                                 : QStringLiteral(" No settings file was written.");
     switch (reason) {
     case Reason::DiskFull:
         result.message_ = QStringLiteral("The settings could not be saved: there is no room left for %1 on its disk. "

@@ -21,6 +21,9 @@
 //   fault_child claim <app>
 //       Takes the instance lock of the program folder <app> as the program
 //       does; prints "claimed" and holds it until killed, or "refused".
+//   fault_child claim-as <uid> <app>
+//       The same as the user <uid> (started as root), as a second user of
+//       one program folder.
 //   fault_child main <app>
 //       Runs the whole program on <app>; prints "message <text>" for each box
 //       and "exit <code>" at the end.
@@ -114,6 +117,12 @@ bool limitFileSize(const QString& limitText)
     return setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
 }
 
+// Drops the root rights of the child for good: the user `uid`, no groups.
+bool becomeUser(uid_t uid)
+{
+    return setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
+}
+
 int iniSave(const QStringList& args)
 {
     const QString& file = args[0];
@@ -124,7 +133,7 @@ int iniSave(const QStringList& args)
     }
     if (args[3] == "nobody") {
         constexpr uid_t kNobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        if (!becomeUser(kNobody)) {
             say("cannot become nobody");
             return 4;
         }
@@ -200,9 +209,17 @@ int main(int argc, char** argv)
         return iniSave(args.mid(1));
     if (args.size() == 2 && args[0] == "claim")
         return claim(args[1]);
+    if (args.size() == 3 && args[0] == "claim-as") {
+        if (!becomeUser(static_cast<uid_t>(args[1].toUInt()))) {
+            say("cannot become that user");
+            return 2;
+        }
+        return claim(args[2]);
+    }
     if (args.size() == 2 && args[0] == "main")
         return wholeProgram(args[1]);
     std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit]"
-                         " | claim <app> | main <app> | ini-save <file> <operation> <limit|-> <nobody|self>\n");
+                         " | claim <app> | claim-as <uid> <app> | main <app>"
+                         " | ini-save <file> <operation> <limit|-> <nobody|self>\n");
     return 2;
 }

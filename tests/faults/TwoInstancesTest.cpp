@@ -3,6 +3,7 @@
 // the staging that the first one holds.
 #include "FaultCollection.h"
 #include "FaultProcess.h"
+#include "launch/Watchdog.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
@@ -12,10 +13,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(TwoInstances, ASecondInstanceOnTheSameProgramFolderSaysSoAndEnds)
 {
@@ -38,6 +42,66 @@ TEST(TwoInstances, ASecondInstanceOnTheSameProgramFolderSaysSoAndEnds)
     FaultProcess third({"claim", c.state.AppDir});
     EXPECT_EQ(third.waitForLine("claimed", 30000), "claimed") << third.lines().join('\n').toStdString();
     third.kill(SIGKILL);
+}
+
+// What others leave at the lock's name: each of these used to let a second
+// instance run beside the first.
+TEST(TwoInstances, WhateverStandsAtTheLocksNameTheSecondInstanceIsStillRefused)
+{
+    enum class Planted { LinkToAFile, DanglingLink, Pipe, EmptyFolder, FileOfAnotherUser };
+    const struct
+    {
+        const char* what;
+        Planted planted;
+    } cases[] = {
+        {"a link to a file outside", Planted::LinkToAFile},
+        {"a link to nothing", Planted::DanglingLink},
+        {"a pipe", Planted::Pipe},
+        {"an empty folder", Planted::EmptyFolder},
+        {"a file that the user cannot open (left by a run as another user)", Planted::FileOfAnotherUser},
+    };
+    constexpr uid_t kOtherUser = 65534;
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultCollection collection({{"A.ROM", "a"}, {"B.ROM", "b"}});
+        const QString app = collection.state.AppDir;
+        const QByteArray name = QFile::encodeName(app + ".marquee-instance");
+        const QString outside = collection.root() + "outside.txt";
+        QFile outsideFile(outside);
+        ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+        outsideFile.write("someone else's");
+        outsideFile.close();
+        switch (c.planted) {
+        case Planted::LinkToAFile: ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), name.constData()), 0); break;
+        case Planted::DanglingLink: ASSERT_EQ(::symlink("missing", name.constData()), 0); break;
+        case Planted::Pipe: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+        case Planted::EmptyFolder: ASSERT_EQ(::mkdir(name.constData(), 0700), 0); break;
+        case Planted::FileOfAnotherUser:
+            // As root the claims run as another user; otherwise the file is
+            // made one that its own user cannot open.
+            ASSERT_TRUE(QFile(QString::fromLocal8Bit(name)).open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chmod(name.constData(), root ? 0600 : 0), 0);
+            break;
+        }
+        const bool asOtherUser = c.planted == Planted::FileOfAnotherUser && root;
+        if (asOtherUser) {
+            ASSERT_EQ(::chmod(QFile::encodeName(collection.root()).constData(), 0755), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(app).constData(), kOtherUser, kOtherUser), 0);
+        }
+        const QStringList claim = asOtherUser ? QStringList{"claim-as", QString::number(kOtherUser), app}
+                                              : QStringList{"claim", app};
+
+        FaultProcess first(claim);
+        ASSERT_EQ(first.waitForLine("claimed", 30000), "claimed") << first.lines().join('\n').toStdString();
+        FaultProcess second(claim);
+        EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
+        second.kill(SIGKILL);
+        first.kill(SIGKILL);
+        ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outsideFile.readAll(), "someone else's");
+        outsideFile.close();
+    }
 }
 
 TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed)
@@ -78,4 +142,75 @@ TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed
     EXPECT_EQ(c.stagingTree(), before);
     EXPECT_FALSE(QFile::exists(c.listingFile()));
     EXPECT_FALSE(c.recordExists());
+}
+
+// Two copies of the program, each from its own program folder, on one
+// emulator folder: the second one's PLAY and start-up recovery leave the
+// first one's game alone, even with a copy of the first one's record.
+TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulatorFolderAlone)
+{
+    FaultCollection c({{"A.ROM", "a"}, {"sub/B.ROM", "b"}, {"C.ROM", "c"}});
+    c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
+    const QStringList before = c.stagingTree();
+    FaultProcess first({"launch", c.state.AppDir, c.state.PathEmu, c.state.PathZipRom, "GAME"});
+    ASSERT_FALSE(first.waitForLine("started").isEmpty()) << first.lines().join('\n').toStdString();
+    const QStringList staged = c.stagingTree();
+    QFile listing(c.listingFile());
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    const QByteArray listed = listing.readAll();
+    listing.close();
+
+    Modulo1::State other = c.state;
+    other.AppDir = c.root() + "other-app/";
+    ASSERT_TRUE(QDir().mkpath(other.AppDir));
+    // A record of the second one's, left by a kill before its emulator ran,
+    // that names the files the first one now plays with (the first one
+    // found them in place and kept them): the first one's record without
+    // its process lines stands for it.
+    QFile firstRecord(StagingManifest::pathFor(c.state));
+    ASSERT_TRUE(firstRecord.open(QIODevice::ReadOnly));
+    QByteArray killedRecord;
+    for (const QByteArray& line : firstRecord.readAll().split('\n')) {
+        if (!line.startsWith("process") && !line.startsWith("started") && !line.startsWith("program"))
+            killedRecord += line + '\n';
+    }
+    firstRecord.close();
+    QFile copy(StagingManifest::pathFor(other));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(killedRecord);
+    copy.close();
+    EXPECT_EQ(Modulo1::recoverStaging(other), Modulo1::Recovery::Done);
+    EXPECT_EQ(c.stagingTree(), staged);
+    QFile::remove(StagingManifest::pathFor(other));
+
+    QStringList shown;
+    GameLauncher launcher(other, {[&](const QString& text) { shown << text; }, {}, {}});
+    LaunchRequest request;
+    request.selectedIndex = 0;
+    request.listGame = "GAME";
+    {
+        // Staged beside the first one, this start would wait for ever.
+        Watchdog watchdog("a second copy's PLAY in the shared emulator folder");
+        launcher.startGame(request);
+    }
+    EXPECT_EQ(shown, QStringList{Modulo1::kEmulatorFolderHeldMessage.arg(
+                         QDir::toNativeSeparators(QFileInfo(c.listingFile()).absolutePath()))});
+    EXPECT_EQ(c.stagingTree(), staged);
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listing.readAll(), listed);
+    listing.close();
+
+    QFile release(c.releaseFile());
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    ASSERT_TRUE(first.waitForExit());
+    EXPECT_EQ(first.lines().filter("message").join('\n'), QString());
+    EXPECT_EQ(c.stagingTree(), before);
+
+    // Once the first one's game has ended, the second one plays.
+    shown.clear();
+    launcher.startGame(request);
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(c.stagingTree(), before);
+    EXPECT_FALSE(QFile::exists(c.listingFile()));
 }

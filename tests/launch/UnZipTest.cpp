@@ -7,6 +7,7 @@
 #include "launch/ListingFile.h"
 #include "launch/StagingManifest.h"
 #include "launch/EntryName.h"
+#include "launch/ExtractionReport.h"
 #include "launch/UnZip.h"
 #include "launch/ZipDirectory.h"
 #include "platform/FileNameResolver.h"
@@ -237,10 +238,12 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
     {
         const char* what;
         RawZipEntry damaged;
+        const char* says = ""; // what the message tells of the fault
     };
     const std::vector<Case> cases = {
-        {"stored, checksum does not match", {.name = "B.ROM", .data = b, .crc = crcOfB ^ 1}},
-        {"deflated, checksum does not match", {.name = "B.ROM", .data = b, .deflate = true, .crc = crcOfB ^ 1}},
+        {"stored, checksum does not match", {.name = "B.ROM", .data = b, .crc = crcOfB ^ 1}, "could not be read whole (ZIP bad CRC"},
+        {"deflated, checksum does not match", {.name = "B.ROM", .data = b, .deflate = true, .crc = crcOfB ^ 1},
+         "could not be read whole (ZIP bad CRC"},
         {"deflated, garbled data", {.name = "B.ROM", .data = b, .deflate = true, .stored = QByteArray(700, '\xff')}},
         {"deflated, data cut short", {.name = "B.ROM", .data = b, .deflate = true, .stored = deflated(b).left(300)}},
         {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}},
@@ -259,6 +262,8 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
         // Either the data is found damaged, or the declared size is refused before anything is written.
         EXPECT_TRUE(result.error.contains("damaged: its entry B.ROM") || result.error.contains(" free on the disk"))
             << c.what << ": " << error;
+        EXPECT_TRUE(result.error.contains(c.says)) << c.what << ": " << error;
+        EXPECT_FALSE(result.error.contains('\n')) << c.what << ": " << error;
         EXPECT_FALSE(QFileInfo::exists(s.staging + "C.ROM")) << c.what;
         // What was written stays recorded for the undo, and no file grew past its data.
         const QStringList tree = treeOf(s.staging);
@@ -278,6 +283,9 @@ TEST(UnZip, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains("Puzzle.zip holds 1")) << result.error.toStdString();
     EXPECT_TRUE(result.error.contains(" free on the disk of the game's folder")) << result.error.toStdString();
+    // The box says once that nothing was extracted.
+    EXPECT_EQ(Modulo1::extractionFailureText(result).count(QStringLiteral("othing was extracted")), 1)
+        << Modulo1::extractionFailureText(result).toStdString();
     EXPECT_TRUE(treeOf(s.staging).isEmpty());
     EXPECT_TRUE(s.record().files.isEmpty());
 }
@@ -452,4 +460,59 @@ TEST(UnZip, ZipChecksumMatchesKnownValues)
     EXPECT_EQ(Modulo1::zipCrc32("", 0), 0u);
     // Fed in parts, the same as in one piece.
     EXPECT_EQ(Modulo1::zipCrc32("6789", 4, Modulo1::zipCrc32("12345", 5)), 0xcbf43926u);
+}
+
+TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* file;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"encrypted-zipcrypto.zip", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
+        {"encrypted-aes.zip", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
+        {"deflate64.zip", "holds entries compressed in a way that cannot be extracted: PUZZLE.ROM (Deflate64)."},
+        {"split.zip", "is one part of an archive split over several files"},
+        {"split-first-part.zip", "is one part of an archive split over several files"},
+        {"encrypted.7z", "holds encrypted entries, which cannot be extracted: PUZZLE.ROM."},
+        {"encrypted-names.7z", "is encrypted, names and all, and cannot be extracted."},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        QFile source(QStringLiteral(MARQUEE_ARCHIVE_FIXTURES "/") + c.file);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << c.file;
+        s.archive = s.root.write(QStringLiteral("roms/") + c.file, source.readAll());
+        const UnZipResult result = s.unzip();
+        EXPECT_FALSE(result.ok) << c.file;
+        EXPECT_TRUE(result.error.contains(QStringLiteral("The archive %1 ").arg(c.file) + c.message))
+            << c.file << ": " << result.error.toStdString();
+        EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.file;
+        EXPECT_TRUE(s.record().files.isEmpty()) << c.file;
+    }
+}
+
+TEST(UnZip, AnEntryThatSharesAnotherEntrysDataIsRefusedAndTheOthersKeepTheirNames)
+{
+    // As a zip bomb overlaps its entries: a second directory record, of the
+    // same length of name, points at A.ROM's data; C.ROM has A.ROM's size.
+    const QByteArray zip = rawZip({{.name = "A.ROM", .data = QByteArray(300, 'a')}, {.name = "C.ROM", .data = QByteArray(300, 'c')}});
+    const qsizetype directory = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    const qsizetype secondRecord = zip.indexOf(QByteArray("PK\x01\x02", 4), directory + 4);
+    QByteArray overlapping = zip.mid(directory, secondRecord - directory);
+    overlapping.replace(46, 5, "X.ROM");
+    QByteArray archive = zip.left(secondRecord) + overlapping + zip.mid(secondRecord);
+    const qsizetype end = archive.size() - 22;
+    archive[end + 8] = archive[end + 10] = 3; // entries on this disk, and in all
+    const qsizetype directorySize = end - directory;
+    archive[end + 12] = char(directorySize & 0xff);
+    archive[end + 13] = char(directorySize >> 8);
+
+    Stage s;
+    s.root.write("roms/Puzzle.zip", archive);
+    const UnZipResult result = s.unzip();
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(treeOf(s.staging), (QStringList{"A.ROM", "C.ROM"}));
+    EXPECT_EQ(s.root.read("emu/PUZZLE/C.ROM"), QByteArray(300, 'c'));
+    EXPECT_EQ(result.refused, QStringList{"X.ROM: its data is that of the entry A.ROM"});
 }

@@ -176,6 +176,18 @@ TEST_F(IniFile, AWriteThatFailsMidwayLeavesTheOldFile)
     EXPECT_EQ(ReadIni("Path", "Rage", file), "D:\\");
 }
 
+TEST_F(IniFile, AFailedFirstWriteSaysThatNoFileWasWritten)
+{
+    IniSaver::setFailureAfterBytes(0);
+    for (const IniWriteResult& result : {WriteInitialIni(file, "a", "b", "c"), WriteIni("Path", "Rage", "a", file)}) {
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(result.message().endsWith("No settings file was written.")) << result.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    folder.write("RAGE.INI", "[Path]\r\n");
+    EXPECT_TRUE(WriteIni("Path", "Rage", "a", file).message().endsWith("The settings file was left as it was."));
+}
+
 TEST_F(IniFile, WritesWhereNoFileCanBeAreSilent)
 {
     // The parent of the path is a regular file; then the path is a folder.

@@ -1,0 +1,93 @@
+#include "launch/ZipEntryCheck.h"
+
+#include "launch/EntryName.h"
+#include "launch/ZipDirectory.h"
+
+#include <archive.h>
+
+namespace Modulo1 {
+
+namespace {
+
+constexpr qsizetype kNamesShown = 5;
+
+// The methods the zip reader decompresses: stored, deflate, bzip2, LZMA,
+// xz and PPMd (and Zstandard in newer readers).
+bool isReadableMethod(std::uint16_t method)
+{
+    switch (method) {
+    case 0: case 8: case 12: case 14: case 95: case 98:
+        return true;
+#if ARCHIVE_VERSION_NUMBER >= 3007000
+    case 93:
+        return true;
+#endif
+    default:
+        return false;
+    }
+}
+
+QString methodName(std::uint16_t method)
+{
+    switch (method) {
+    case 1: return QStringLiteral("Shrink");
+    case 2: case 3: case 4: case 5: return QStringLiteral("Reduce");
+    case 6: return QStringLiteral("Implode");
+    case 9: return QStringLiteral("Deflate64");
+    case 10: return QStringLiteral("PKWARE DCL Implode");
+    case 93: return QStringLiteral("Zstandard");
+    default: return QStringLiteral("method %1").arg(method);
+    }
+}
+
+QString nameList(const QStringList& names)
+{
+    QString list = names.mid(0, kNamesShown).join(QStringLiteral(", "));
+    if (names.size() > kNamesShown)
+        list += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
+    return list;
+}
+
+} // namespace
+
+QString unextractableZipText(const ZipDirectory& directory, const QString& archiveName)
+{
+    if (directory.split)
+        return QStringLiteral("The archive %1 is one part of an archive split over several files, which "
+                              "cannot be extracted. Join the parts into one archive, then try again.")
+            .arg(archiveName);
+    QStringList encrypted;
+    QStringList unknownMethod;
+    for (const ZipDirectoryEntry& entry : directory.entries) {
+        if (entry.rawName.endsWith('/') && entry.size == 0)
+            continue; // a folder has no data to read
+        const QString shown = zipEntryName(entry).shown();
+        if (entry.encrypted)
+            encrypted << shown;
+        else if (!isReadableMethod(entry.method))
+            unknownMethod << QStringLiteral("%1 (%2)").arg(shown, methodName(entry.method));
+    }
+    if (!encrypted.isEmpty())
+        return encryptedEntriesText(archiveName, encrypted);
+    if (!unknownMethod.isEmpty())
+        return QStringLiteral("The archive %1 holds entries compressed in a way that cannot be extracted: %2. "
+                              "Store the game's files in an ordinary zip archive (Deflate), then try again.")
+            .arg(archiveName, nameList(unknownMethod));
+    return {};
+}
+
+QString encryptedEntriesText(const QString& archiveName, const QStringList& shownNames)
+{
+    return QStringLiteral("The archive %1 holds encrypted entries, which cannot be extracted: %2. Store the "
+                          "game's files in an archive without a password, then try again.")
+        .arg(archiveName, nameList(shownNames));
+}
+
+QString encryptedArchiveText(const QString& archiveName)
+{
+    return QStringLiteral("The archive %1 is encrypted, names and all, and cannot be extracted. Store the game's "
+                          "files in an archive without a password, then try again.")
+        .arg(archiveName);
+}
+
+} // namespace Modulo1
