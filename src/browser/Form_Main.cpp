@@ -184,8 +184,13 @@ void Form_Main::buildControls()
     banner->setFont(UiFonts::legacyFont(12, true, true));
 
     // The hidden frame keeps the default screenshot, as the window's own asset.
-    auto* hidden = new QGroupBox(QStringLiteral("Ogetti Invisibili"), this);
+    // It is never shown; its caption is set in the controls' font, as a
+    // caption is measured when set and the default font would be loaded for
+    // that alone.
+    auto* hidden = new QGroupBox(this);
     hidden->setObjectName(QStringLiteral("Frame1"));
+    hidden->setFont(UiFonts::legacyFont(8.25));
+    hidden->setTitle(QStringLiteral("Ogetti Invisibili"));
     hidden->setGeometry(Twips::rect(2160, 5640, 1215, 255));
     hidden->hide();
 }

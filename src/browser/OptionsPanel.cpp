@@ -68,12 +68,15 @@ void setComboIndex(QComboBox* combo, std::int16_t index)
 } // namespace
 
 OptionsPanel::OptionsPanel(QWidget* parent)
-    : QGroupBox(QStringLiteral("Rage Options"), parent)
+    : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("Frame2"));
     // The caption's font and colour; the controls inside get their own, as
     // a frame's font and palette would otherwise pass down to them.
     setFont(UiFonts::legacyFont(9.75, true, true));
+    // The caption after its font: a caption measures itself when set, which
+    // would load the default font for nothing.
+    setTitle(QStringLiteral("Rage Options"));
     QPalette captionPalette = palette();
     captionPalette.setColor(QPalette::WindowText, kFrameCaption);
     setPalette(captionPalette);

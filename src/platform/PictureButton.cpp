@@ -1,11 +1,10 @@
 #include "platform/PictureButton.h"
 
+#include "platform/DrawingRender.h"
 #include "platform/Twips.h"
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QToolButton>
 
 namespace Modulo2 {
@@ -13,21 +12,18 @@ namespace Modulo2 {
 QPixmap renderDrawing(const QString& resource, const QSize& size)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QSvgRenderer renderer(resource);
-    if (!renderer.isValid()) {
-        QPixmap picture(resource);
-        if (picture.isNull())
-            return picture;
-        picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        picture.setDevicePixelRatio(ratio);
-        return picture;
+    if (ratio == 1.0) {
+        const QPixmap ready = prerenderedDrawing(resource, size);
+        if (!ready.isNull())
+            return ready;
     }
-    const QSize fitted = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
-    QPixmap picture(fitted * ratio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    painter.end();
+    QPixmap drawn = renderSvgDrawing(resource, size, ratio);
+    if (!drawn.isNull())
+        return drawn;
+    QPixmap picture(resource);
+    if (picture.isNull())
+        return picture;
+    picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     picture.setDevicePixelRatio(ratio);
     return picture;
 }

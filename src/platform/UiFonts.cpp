@@ -10,20 +10,28 @@ namespace UiFonts {
 
 namespace {
 
-// The original family first, then narrow families whose letters are about
-// as wide as the original's at the same point size.
-const QStringList kSameWidthFamilies = {
-    QStringLiteral("MS Sans Serif"),          QStringLiteral("Microsoft Sans Serif"),
-    QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
-    QStringLiteral("Arial Narrow"),
-};
-
 // Average advance of the narrow stand-ins, in ems, over the option captions.
 constexpr double kNarrowAdvancePerEm = 0.44;
 
 Choice chooseFamily()
 {
-    for (const QString& family : kSameWidthFamilies) {
+    const QStringList& candidates = sameWidthFamilies();
+    // Installed families first, by name: QFontDatabase::hasFamily() also runs
+    // each name through the font configuration's alias rules, a millisecond
+    // per missing family. The aliases are asked only when no name is
+    // installed. The database lists a family offered by several foundries
+    // as "Family [Foundry]".
+    QStringList installed = QFontDatabase::families();
+    for (QString& name : installed) {
+        const qsizetype foundry = name.indexOf(QLatin1String(" ["));
+        if (foundry > 0 && name.endsWith(QLatin1Char(']')))
+            name.truncate(foundry);
+    }
+    for (const QString& family : candidates) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return {family, 1.0};
+    }
+    for (const QString& family : candidates) {
         if (QFontDatabase::hasFamily(family))
             return {family, 1.0};
     }
@@ -40,6 +48,16 @@ Choice chooseFamily()
 }
 
 } // namespace
+
+const QStringList& sameWidthFamilies()
+{
+    static const QStringList families = {
+        QStringLiteral("MS Sans Serif"),          QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
+        QStringLiteral("Arial Narrow"),
+    };
+    return families;
+}
 
 Choice legacyChoice()
 {

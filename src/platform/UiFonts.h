@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace UiFonts {
 
@@ -19,6 +20,11 @@ struct Choice
     double sizeFactor = 1.0;
 };
 Choice legacyChoice();
+
+// The original family first, then narrow families whose letters are about
+// as wide as the original's at the same point size: the first installed one
+// is the choice.
+const QStringList& sameWidthFamilies();
 
 QFont legacyFont(double pointSize, bool bold = false, bool italic = false);
 

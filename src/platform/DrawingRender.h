@@ -1,0 +1,24 @@
+#pragma once
+// Drawings (SVG) as pictures: rendered when asked, or taken ready-made from
+// the pictures the build rendered of them (":/assets/rendered/"), which
+// spares the start-up the parsing and painting of every drawing.
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace Modulo2 {
+
+// The drawing rendered now, keeping its proportions, to fit `size` pixels at
+// `pixelRatio` device pixels each; a null picture for no readable drawing.
+QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio);
+
+// The name the build gives the picture of a drawing rendered to fit `size`
+// at a pixel ratio of 1: "play.svg" in 33 x 33 becomes "play-33x33.png".
+QString prerenderedName(const QString& drawing, const QSize& size);
+
+// The build's picture of the drawing for `size` at a pixel ratio of 1, or
+// a null picture where the build rendered none.
+QPixmap prerenderedDrawing(const QString& drawing, const QSize& size);
+
+} // namespace Modulo2
