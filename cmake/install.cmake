@@ -1,7 +1,8 @@
 # Installation rules: the program, and on freedesktop systems a menu entry and
-# its icon.
+# its icons.
 #
-#   cmake --install build --prefix ~/.local
+#   cmake --preset install && cmake --build --preset install
+#   cmake --install build-install --strip --prefix ~/.local
 #
 # The program keeps its settings file RAGE.INI in its own folder, so the
 # folder it is installed into must be writable for the user who runs it (a
@@ -14,21 +15,22 @@ set_target_properties(marquee PROPERTIES INSTALL_RPATH "")
 install(TARGETS marquee RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(UNIX AND NOT APPLE)
-  install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME marquee.svg)
-  install(FILES ${PROJECT_SOURCE_DIR}/assets/icon-256.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME marquee.png)
+  set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg DESTINATION ${icons}/scalable/apps RENAME marquee.svg)
+  # The sizes of the icon theme, rendered from icon.svg by tools/render-assets.sh.
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icon-${size}.png
+      DESTINATION ${icons}/${size}x${size}/apps RENAME marquee.png)
+  endforeach()
 
   # The menu entry names the program by its full path, which is known only at
   # install time (cmake --install --prefix may differ from the configured prefix).
   set(MARQUEE_DESKTOP_FILE ${CMAKE_BINARY_DIR}/install-generated/marquee.desktop)
   install(CODE "
-    if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
-      set(MARQUEE_EXEC \"${CMAKE_INSTALL_BINDIR}/marquee\")
-    else()
-      set(MARQUEE_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/marquee\")
-    endif()
-    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/marquee.desktop.in\" \"${MARQUEE_DESKTOP_FILE}\" @ONLY)
+    set(MARQUEE_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(MARQUEE_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/marquee.desktop.in\")
+    set(MARQUEE_DESKTOP_FILE \"${MARQUEE_DESKTOP_FILE}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")
   ")
   install(FILES ${MARQUEE_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()

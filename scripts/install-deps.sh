@@ -10,6 +10,7 @@ packages=(
   libwmf-dev fonts-urw-base35
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   xvfb xauth xdotool unzip zip
+  desktop-file-utils libglib2.0-bin
   time
   fonts-dejavu-core
 )

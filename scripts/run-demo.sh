@@ -10,7 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default
-cmake --build --preset default
+# Only what the demo runs: the program, the demo maker and the stand-in emulator
+# (the test command builds everything).
+cmake --build --preset default --target marquee marquee-demo-maker marquee-demo-emulator
 # Without a session (a bare root shell, xvfb-run) Qt would make its runtime folder in /tmp: keep it in build/.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR=$PWD/build/runtime

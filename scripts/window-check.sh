@@ -109,6 +109,14 @@ else
   fail "no window \"MARQUEE V1.0\""; cat "$work/marquee.log"; exit 1
 fi
 grab "$main" main-window
+# The menu entry's StartupWMClass must be the window's class, or the desktop cannot match the two
+# (xdotool compares without regard to letter case; the install check holds the exact spelling).
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$here/cmake/marquee.desktop.in")
+if [ -n "$wm_class" ] && xdotool search --onlyvisible --class "^$wm_class\$" 2>/dev/null | grep -qx "$main"; then
+  pass "the main window's class is the menu entry's StartupWMClass \"$wm_class\""
+else
+  fail "the main window's class is not the menu entry's StartupWMClass \"$wm_class\""
+fi
 
 # CHANGE DIRECTORY: the setup dialog, and its browse dialog.
 click_button "$main" 5880 3480

@@ -1,12 +1,22 @@
 #include "platform/PathRules.h"
 #include "startup/Main.h"
+#include "startup/ProgramArguments.h"
+#include "startup/WindowSystem.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // --help, --version and refused options answer before any window system is touched.
+    const Modulo1::ArgumentsReply reply = Modulo1::readProgramArguments(argc, argv);
+    if (!reply.startWindow)
+        return Modulo1::printReply(reply);
+
+    const auto app = Modulo1::openWindowSystem(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MARQUEE"));
+    QApplication::setApplicationVersion(QStringLiteral(MARQUEE_VERSION));
+    // Lets the desktop match the window to the menu entry marquee.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("marquee"));
     Modulo1::State state;
     return Modulo1::Main(state, Modulo2::executableFolder());
 }

@@ -31,8 +31,10 @@
 
 namespace {
 const QString kCaption = QStringLiteral("MARQUEE V1.0");
-const QString kBannerText = QStringLiteral("Found a fault? Please report it at marquee-frontend.org/issues");
-const QString kLogoTooltip = QStringLiteral("https://marquee-frontend.org");
+// The project owns no web address: the contact line points back to wherever the
+// program came from, and the logo names the program.
+const QString kBannerText = QStringLiteral("Found a fault? Please report it where you got MARQUEE");
+const QString kLogoTooltip = QStringLiteral("MARQUEE V1.0, a front end for the RAGE arcade emulator");
 const QColor kListBackground(0, 192, 192);
 const QColor kListText(0, 0, 255);
 } // namespace

@@ -14,13 +14,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QStorageInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -230,11 +230,14 @@ bool Extraction::checkDirectory(const QString& archiveName)
         return fail(QStringLiteral("The archive %1 holds no files.").arg(archiveName));
 
     const std::uint64_t declared = directory_.declaredSize();
-    const QStorageInfo disk(staging_);
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && declared > std::uint64_t(disk.bytesAvailable()))
+    // Asked of the folder itself (statvfs), not through the mount table, which a
+    // chroot or container may not show.
+    std::error_code noSpaceInfo;
+    const std::filesystem::space_info disk = std::filesystem::space(QDir(staging_).filesystemPath(), noSpaceInfo);
+    if (!noSpaceInfo && declared > disk.available)
         return fail(QStringLiteral("The archive %1 holds %2 of files, more than the %3 free on the disk of the "
                                    "game's folder %4.")
-                        .arg(archiveName, sizeText(declared), sizeText(std::uint64_t(disk.bytesAvailable())),
+                        .arg(archiveName, sizeText(declared), sizeText(disk.available),
                              QDir::toNativeSeparators(staging_)));
 
     progress_->totalBytes = qint64(std::min<std::uint64_t>(declared, INT64_MAX));

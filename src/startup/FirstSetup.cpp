@@ -3,8 +3,11 @@
 #include "dialogs/FormSetup.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
+#include "platform/WritableFolder.h"
 #include "settings/IniFile.h"
 #include "settings/SharedTexts.h"
+
+#include <QFileInfo>
 
 namespace Modulo1 {
 
@@ -24,6 +27,20 @@ bool folderPasses(const QString& folder)
 
 bool FirstSetup(State& state)
 {
+    // The settings file can only live beside the program: find out before the
+    // user chooses three folders that could then not be kept.
+    if (!Modulo2::folderAcceptsNewFiles(state.AppDir)) {
+        const QString text = QFileInfo(state.AppDir).isDir()
+            ? QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and you may not write to that "
+                             "folder, so the three folders you would choose now could not be kept. Install MARQUEE "
+                             "into a folder of your own, for instance with the per-user installation of the README "
+                             "(into ~/.local), and start it from there or from your menu.")
+            : QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and that folder is missing. "
+                             "Put the program back in its folder, then start it again.");
+        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, text.arg(kSettingsFileName, state.AppDir),
+                             Modulo2::MessageIcon::Error);
+        return false;
+    }
     state.DirCaption = SharedTexts::kFindDirectory;
     {
         FormSetup setup(state);

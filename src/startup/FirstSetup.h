@@ -5,10 +5,11 @@
 
 namespace Modulo1 {
 
-// Runs when the settings file was missing at start: asks for the three
-// folders and, when the user accepts, writes the initial settings file.
-// Returns false when that file could not be written (the user has been told);
-// the program then ends.
+// Runs when the settings file was missing at start: checks that the program
+// folder takes the settings file, asks for the three folders and, when the
+// user accepts, writes the initial settings file. Returns false when the
+// folder is not writable or the file could not be written (the user has been
+// told); the program then ends.
 bool FirstSetup(State& state);
 
 // Tests the three folders until all of them can be entered, showing the

@@ -118,14 +118,15 @@ TEST_F(StartupFlowTest, FirstSetupWritesTheInitialFileOnlyAfterAccept)
 
 TEST_F(StartupFlowTest, FirstSetupThatCannotWriteTheFileSaysSoAndFails)
 {
-    state.AppDir = tmp.path() + QStringLiteral("no-such-folder/");
+    // The program folder takes new files, but a folder of the settings file's name is in the way.
+    tmp.makeFolder("app/RAGE.INI");
     answerSetup({{0, emu}});
     EXPECT_FALSE(Modulo1::FirstSetup(state));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("!!WARNING!!"));
     EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("RAGE.INI")));
-    EXPECT_FALSE(QFileInfo::exists(state.settingsFile()));
+    EXPECT_FALSE(QFileInfo(state.settingsFile()).isFile());
 }
 
 TEST_F(StartupFlowTest, FolderCheckPassingAtOnceShowsNothingWritesNothingAndEndsInTheScreenshots)
@@ -280,10 +281,11 @@ TEST_F(StartupFlowTest, StartWithoutSettingsFileThatIsAcceptedReadsTheNewFile)
 
 TEST_F(StartupFlowTest, StartEndsWhenTheFirstRunFileCannotBeWritten)
 {
-    answerSetup({});
+    // A missing program folder takes no file: the start ends before the setup dialog.
     EXPECT_FALSE(Modulo1::PrepareStart(state, tmp.path() + QStringLiteral("no-such-folder")));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("folder is missing"))) << messages.joinedTexts().toStdString();
 }
 
 } // namespace
