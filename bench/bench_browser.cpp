@@ -61,7 +61,7 @@ struct Collection
 
     Collection()
     {
-        folder = Modulo2::withTrailingSeparator(root.path());
+        folder = withTrailingSeparator(root.path());
         shots = folder + "shots/";
         settings = folder + "RAGE.INI";
         QDir().mkpath(shots);
@@ -88,8 +88,8 @@ void BM_ShowGameWithoutPicture(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const QString game = gameName((i++ * 7919) % kGames);
-        benchmark::DoNotOptimize(Modulo1::findScreenshot(c.shots, game));
-        benchmark::DoNotOptimize(Modulo1::readGameOptions(game, c.settings));
+        benchmark::DoNotOptimize(findScreenshot(c.shots, game));
+        benchmark::DoNotOptimize(readGameOptions(game, c.settings));
     }
 }
 BENCHMARK(BM_ShowGameWithoutPicture)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -105,7 +105,7 @@ const QString& largeJpeg()
             for (int x = 0; x < image.width(); ++x)
                 line[x] = qRgb((x * 255) / 4000, (y * 255) / 3000, ((x ^ y) * 37) & 0xff);
         }
-        const QString file = Modulo2::withTrailingSeparator(dir.path()) + "large.jpg";
+        const QString file = withTrailingSeparator(dir.path()) + "large.jpg";
         image.save(file, "JPEG", 90);
         return file;
     }();
@@ -182,11 +182,11 @@ QStringList allGames()
 void BM_FirstRunSaveAll40000(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString settings = Modulo2::withTrailingSeparator(dir.path()) + "RAGE.INI";
+    const QString settings = withTrailingSeparator(dir.path()) + "RAGE.INI";
     const QStringList games = allGames();
     for (auto _ : state) {
         state.PauseTiming();
-        Modulo1::WriteInitialIni(settings, "/emu/", "/roms/", "/shots/");
+        WriteInitialIni(settings, "/emu/", "/roms/", "/shots/");
         state.ResumeTiming();
         Modulo1::SaveOptionsAllGames(games, kZeros, true, settings);
     }
@@ -197,7 +197,7 @@ BENCHMARK(BM_FirstRunSaveAll40000)->Unit(benchmark::kMillisecond);
 void BM_KeyByKeySaveAll40000(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString settings = Modulo2::withTrailingSeparator(dir.path()) + "RAGE.INI";
+    const QString settings = withTrailingSeparator(dir.path()) + "RAGE.INI";
     writeFile(settings, settingsWithGames(kGames));
     const QStringList games = allGames();
     int round = 0;
@@ -212,7 +212,7 @@ BENCHMARK(BM_KeyByKeySaveAll40000)->Unit(benchmark::kMillisecond);
 void BM_SaveOneGameIn1000(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString settings = Modulo2::withTrailingSeparator(dir.path()) + "RAGE.INI";
+    const QString settings = withTrailingSeparator(dir.path()) + "RAGE.INI";
     writeFile(settings, settingsWithGames(1000));
     int i = 0;
     for (auto _ : state) {

@@ -33,7 +33,7 @@ struct Collection
 
     Collection()
     {
-        state.AppDir = Modulo2::withTrailingSeparator(root.path());
+        state.AppDir = withTrailingSeparator(root.path());
         state.PathZipRom = state.AppDir + "roms/";
         state.PathEmu = state.AppDir;
         state.PathScreenShot = state.AppDir + "shots/";
@@ -128,7 +128,7 @@ void BM_ListArchiveFiles(benchmark::State& state)
 {
     Collection& c = collection();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Modulo1::listArchiveFiles(c.state.PathZipRom).size());
+        benchmark::DoNotOptimize(listArchiveFiles(c.state.PathZipRom).size());
 }
 BENCHMARK(BM_ListArchiveFiles)->Unit(benchmark::kMillisecond);
 

@@ -29,7 +29,7 @@ struct Collection
     // folder misses the exact name and goes through the name index.
     explicit Collection(bool stagingFolders = false)
     {
-        state.AppDir = Modulo2::withTrailingSeparator(root.path());
+        state.AppDir = withTrailingSeparator(root.path());
         state.PathZipRom = state.AppDir + "roms/";
         state.PathEmu = state.AppDir;
         state.PathScreenShot = state.AppDir + "shots/";

@@ -43,7 +43,7 @@ std::vector<std::pair<QString, QString>> gameEntries()
 // The first-run form: the initial file, then every game's section in one batch.
 bool writeCollection(const QString& file)
 {
-    if (!Modulo1::WriteInitialIni(file, "/emu/", "/roms/", "/shots/"))
+    if (!WriteInitialIni(file, "/emu/", "/roms/", "/shots/"))
         return false;
     IniBatch batch(file);
     const auto entries = gameEntries();

@@ -316,7 +316,7 @@ void BM_RecoverTamperedRecord(benchmark::State& state)
         file.write(record);
         file.close();
         state.ResumeTiming();
-        Modulo1::recoverInterruptedStaging(folders);
+        recoverInterruptedStaging(folders);
     }
 }
 BENCHMARK(BM_RecoverTamperedRecord)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             "cannot begin the record:", error);
     const UnZipResult result = Modulo2::UnZip(archive, scene.stagingFolder(), manifest);
     require(QDir::currentPath() == currentBefore, "the current folder was not restored");
-    require(result.listing.size() == Modulo1::kListingBufferSize, "a listing buffer of the wrong size");
+    require(result.listing.size() == kListingBufferSize, "a listing buffer of the wrong size");
     require(result.ok || !result.error.isEmpty(), "a failure without a message");
     QFile::remove(archive);
 

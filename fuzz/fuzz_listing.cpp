@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static StagingScene scene;
     FuzzedDataProvider fdp(data, size);
-    const std::string listingBytes = fdp.ConsumeRandomLengthString(Modulo1::kListingBufferSize + 16);
+    const std::string listingBytes = fdp.ConsumeRandomLengthString(kListingBufferSize + 16);
     const std::string recordBytes = fdp.ConsumeRemainingBytesAsString();
     const QByteArray listing(listingBytes.data(), qsizetype(listingBytes.size()));
 
     // The reader alone: every name is a non-empty text without blank or line
     // feed, taken from before the first "*".
-    const QStringList names = Modulo1::listedNames(listing);
+    const QStringList names = listedNames(listing);
     const qsizetype star = listing.indexOf('*');
     const QByteArray readPart = star < 0 ? listing : listing.left(star);
     for (const QString& name : names) {

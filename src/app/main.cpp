@@ -8,11 +8,11 @@
 int main(int argc, char* argv[])
 {
     // --help, --version and refused options answer before any window system is touched.
-    const Modulo1::ArgumentsReply reply = Modulo1::readProgramArguments(argc, argv);
+    const ArgumentsReply reply = readProgramArguments(argc, argv);
     if (!reply.startWindow)
-        return Modulo1::printReply(reply);
+        return printReply(reply);
 
-    const auto app = Modulo1::openWindowSystem(argc, argv);
+    const auto app = openWindowSystem(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MARQUEE"));
     QApplication::setApplicationVersion(QStringLiteral(MARQUEE_VERSION));
     // Lets the desktop match the window to the menu entry marquee.desktop.

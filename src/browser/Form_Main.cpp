@@ -67,11 +67,11 @@ LaunchPrompts Form_Main::messageBoxPrompts()
 {
     return {
         [this](const QString& text) {
-            Modulo2::showMessage(this, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
+            Modulo2::showMessage(this, kWarningTitle, text, Modulo2::MessageIcon::Information);
         },
-        [this](const QString& question) { return Modulo2::askYesNo(this, Modulo2::kWarningTitle, question); },
+        [this](const QString& question) { return Modulo2::askYesNo(this, kWarningTitle, question); },
         [this](const QString& question, const QStringList& answers) {
-            return Modulo2::askChoice(this, Modulo2::kWarningTitle, question, answers);
+            return Modulo2::askChoice(this, kWarningTitle, question, answers);
         },
     };
 }
@@ -139,7 +139,7 @@ void Form_Main::buildControls()
     connect(options_, &OptionsPanel::valuesChanged, this, &Form_Main::updatePlayTooltip);
 
     const auto button = [this](const char* name, const char* tooltip, const char* picture, int left, int top) {
-        return Modulo2::makePictureButton(this, QLatin1String(name), QLatin1String(tooltip), QLatin1String(picture),
+        return makePictureButton(this, QLatin1String(name), QLatin1String(tooltip), QLatin1String(picture),
                                           left, top);
     };
     buttonRun_ = button("Button_Run", "PLAY GAME", ":/assets/play.svg", 4920, 3480);
@@ -215,13 +215,13 @@ void Form_Main::Form_Load()
         loadedOnce_ = true;
     }
 
-    fileRoms_ = Modulo1::listArchiveFiles(state_.PathZipRom);
+    fileRoms_ = listArchiveFiles(state_.PathZipRom);
     stagingProblems_.clear();
     listGame_->clear();
     QStringList names;
     names.reserve(fileRoms_.size());
     for (const QString& file : fileRoms_)
-        names << Modulo1::listEntryName(file);
+        names << listEntryName(file);
     listGame_->addItems(names);
 
     if (state_.FirstRun) {
@@ -318,7 +318,7 @@ void Form_Main::updatePlayTooltip()
         buttonRun_->setAccessibleDescription(QString());
         return;
     }
-    const QString command = Modulo1::emulatorCommandLine(game, Modulo1::BuildOptions(options_->values()));
+    const QString command = emulatorCommandLine(game, Modulo1::BuildOptions(options_->values()));
     buttonRun_->setToolTip(name + QLatin1Char('\n') + command);
     buttonRun_->setAccessibleDescription(command);
 }
@@ -333,7 +333,7 @@ QString Form_Main::cannotStartReason(int row) const
     }
     auto found = stagingProblems_.constFind(row);
     if (found == stagingProblems_.constEnd())
-        found = stagingProblems_.insert(row, Modulo1::stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
+        found = stagingProblems_.insert(row, stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
     return found.value();
 }
 
@@ -409,7 +409,7 @@ void Form_Main::closeEvent(QCloseEvent* event)
 
 void Form_Main::ShowGameImage(const QString& game)
 {
-    const QString shot = Modulo1::findScreenshot(state_.PathScreenShot, game);
+    const QString shot = findScreenshot(state_.PathScreenShot, game);
     QImage picture;
     // Decoded at the size of the box inside its border, where the format allows it.
     if (!shot.isEmpty())
@@ -424,7 +424,7 @@ void Form_Main::ShowGameImage(const QString& game)
 
 void Form_Main::LoadOptionsGame(const QString& game)
 {
-    options_->setValues(Modulo1::readGameOptions(game, state_.settingsFile()));
+    options_->setValues(readGameOptions(game, state_.settingsFile()));
 }
 
 void Form_Main::Command1_Click()
@@ -432,7 +432,7 @@ void Form_Main::Command1_Click()
     QString section;
     if (state_.RomMode == Modulo1::kArchiveMode) {
         if (listGame_->currentRow() < 0) {
-            Modulo2::showMessage(this, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
+            Modulo2::showMessage(this, kWarningTitle, SharedTexts::kSelectTheGame,
                                  Modulo2::MessageIcon::Information);
             return;
         }
@@ -441,14 +441,14 @@ void Form_Main::Command1_Click()
         section = folderGameName();
     }
     const IniWriteResult saved =
-        Modulo1::SaveOptionsGame(section, Modulo1::valuesInValueOrder(options_->values()), state_.settingsFile());
+        Modulo1::SaveOptionsGame(section, valuesInValueOrder(options_->values()), state_.settingsFile());
     if (!saved)
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
+        Modulo2::showMessage(this, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
 }
 
 void Form_Main::Button_SaveAll_Click()
 {
-    SaveOptionsAllGames(Modulo1::valuesInValueOrder(options_->values()));
+    SaveOptionsAllGames(valuesInValueOrder(options_->values()));
 }
 
 void Form_Main::SaveOptionsAllGames(const QStringList& values)
@@ -460,9 +460,9 @@ void Form_Main::SaveOptionsAllGames(const QStringList& values)
         games << listGame_->item(i)->text();
     const IniWriteResult saved = Modulo1::SaveOptionsAllGames(games, values, state_.FirstRun, state_.settingsFile());
     if (!saved)
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
+        Modulo2::showMessage(this, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     if (state_.FirstRun && count > 0)
-        options_->setValues(Modulo1::fromValueOrder(values));
+        options_->setValues(fromValueOrder(values));
 }
 
 void Form_Main::Button_Run_Click()
@@ -490,7 +490,7 @@ void Form_Main::Button_Image_Click()
     } else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0) {
         game = item->text();
     }
-    if (!Modulo1::AssignScreenshot(state_, this, game))
+    if (!AssignScreenshot(state_, this, game))
         return;
     if (state_.RomMode == Modulo1::kFolderMode)
         DirGame_Change();
@@ -500,7 +500,7 @@ void Form_Main::Button_Image_Click()
 
 void Form_Main::Button_Set_Click()
 {
-    const bool archivesChanged = Modulo1::ChangeDirectories(state_, this);
+    const bool archivesChanged = ChangeDirectories(state_, this);
     // The emulator folder may be another one now.
     stagingProblems_.clear();
     listGame_->viewport()->update();

@@ -108,7 +108,7 @@ private:
     KeyPressOnce keyPress_;
     bool loadedOnce_ = false;
     QStringList fileRoms_;   // the archives that the list was built from
-    Modulo1::FailedArchives failedArchives_;
+    FailedArchives failedArchives_;
     mutable QHash<int, QString> stagingProblems_; // by row, found when a row is first drawn
     bool marksShown_ = false;   // the list draws its marks (after its first paint)
     bool marksPending_ = false;

@@ -12,13 +12,15 @@ namespace Modulo1 {
 
 QString LastPathPart(const QString& pathWithZero)
 {
-    const QChar separator = Modulo2::nativeSeparator();
+    const QChar separator = nativeSeparator();
     qsizetype zero = pathWithZero.indexOf(QChar(0));
     if (zero < 0)
         zero = pathWithZero.size();
     const qsizetype last = pathWithZero.left(zero).lastIndexOf(separator);
     return pathWithZero.mid(last + 1, zero - last - 1);
 }
+
+} // namespace Modulo1
 
 QString listEntryName(const QString& archiveFileName)
 {
@@ -64,5 +66,3 @@ QStringList listArchiveFiles(const QString& folder)
     return names;
 #endif
 }
-
-} // namespace Modulo1

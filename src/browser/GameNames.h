@@ -12,6 +12,8 @@ namespace Modulo1 {
 // root folder or a path that ends with a separator.
 QString LastPathPart(const QString& pathWithZero);
 
+} // namespace Modulo1
+
 // The list entry of an archive: its file name before the first ".", in
 // upper case.
 QString listEntryName(const QString& archiveFileName);
@@ -19,5 +21,3 @@ QString listEntryName(const QString& archiveFileName);
 // The archive file names of `folder` that match "*.ZIP" without regard to
 // case, ordinary files only, in name order ignoring case.
 QStringList listArchiveFiles(const QString& folder);
-
-} // namespace Modulo1

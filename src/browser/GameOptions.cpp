@@ -10,8 +10,6 @@
 #include <cmath>
 #include <limits>
 
-namespace Modulo1 {
-
 namespace {
 
 // The keys in the value order, the order in which both save operations take
@@ -24,6 +22,44 @@ enum ValuePosition { ScanLines, NoSound, FM, Joystick, Sync, Frame, Rotate, Vide
 constexpr std::array<int, 8> kSaveOneOrder = {VideoMode, Sync, ScanLines, Frame, Joystick, NoSound, Rotate, FM};
 
 } // namespace
+
+namespace Modulo1 {
+
+IniWriteResult SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile)
+{
+    IniBatch batch(settingsFile);
+    for (int position : kSaveOneOrder)
+        batch.writeKey(section, QLatin1String(kValueOrderKeys[position]), values.value(position, QStringLiteral("0")));
+    return batch.commit();
+}
+
+IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
+                                   const QString& settingsFile)
+{
+    if (games.isEmpty())
+        return IniWriteResult::unchanged();
+
+    std::vector<std::pair<QString, QString>> entries;
+    entries.reserve(kValueOrderKeys.size());
+    for (std::size_t position = 0; position < kValueOrderKeys.size(); ++position)
+        entries.emplace_back(QLatin1String(kValueOrderKeys[position]),
+                             values.value(int(position), QStringLiteral("0")));
+
+    IniBatch batch(settingsFile);
+    for (const QString& game : games) {
+        // A game named Path shares its section with the three folders: it is
+        // merged key by key, so a whole-section write can never drop them.
+        if (firstRun && !sharesTheFolderSection(game)) {
+            batch.writeSection(game, entries);
+        } else {
+            for (const auto& [key, value] : entries)
+                batch.writeKey(game, key, value);
+        }
+    }
+    return batch.commit();
+}
+
+} // namespace Modulo1
 
 std::int16_t optionValueFromText(const QString& text)
 {
@@ -86,7 +122,7 @@ OptionValues fromValueOrder(const QStringList& values)
 OptionValues readGameOptions(const QString& game, const QString& settingsFile)
 {
     const auto read = [&](const char* key) {
-        return optionValueFromText(ReadIni(game, QLatin1String(key), settingsFile));
+        return optionValueFromText(Modulo1::ReadIni(game, QLatin1String(key), settingsFile));
     };
     // The loader's order; the joystick key is asked for as "JoyStick" and
     // found as "Joystick" because key names match without regard to case.
@@ -108,40 +144,6 @@ bool sharesTheFolderSection(const QString& section)
     return IniText::nameKey(section) == folderSection;
 }
 
-IniWriteResult SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile)
-{
-    IniBatch batch(settingsFile);
-    for (int position : kSaveOneOrder)
-        batch.writeKey(section, QLatin1String(kValueOrderKeys[position]), values.value(position, QStringLiteral("0")));
-    return batch.commit();
-}
-
-IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
-                                   const QString& settingsFile)
-{
-    if (games.isEmpty())
-        return IniWriteResult::unchanged();
-
-    std::vector<std::pair<QString, QString>> entries;
-    entries.reserve(kValueOrderKeys.size());
-    for (std::size_t position = 0; position < kValueOrderKeys.size(); ++position)
-        entries.emplace_back(QLatin1String(kValueOrderKeys[position]),
-                             values.value(int(position), QStringLiteral("0")));
-
-    IniBatch batch(settingsFile);
-    for (const QString& game : games) {
-        // A game named Path shares its section with the three folders: it is
-        // merged key by key, so a whole-section write can never drop them.
-        if (firstRun && !sharesTheFolderSection(game)) {
-            batch.writeSection(game, entries);
-        } else {
-            for (const auto& [key, value] : entries)
-                batch.writeKey(game, key, value);
-        }
-    }
-    return batch.commit();
-}
-
 QString findScreenshot(const QString& screenshotFolder, const QString& game)
 {
     static const std::array<QString, 3> extensions = {QStringLiteral(".bmp"), QStringLiteral(".gif"),
@@ -153,5 +155,3 @@ QString findScreenshot(const QString& screenshotFolder, const QString& game)
     }
     return {};
 }
-
-} // namespace Modulo1

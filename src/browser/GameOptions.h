@@ -11,6 +11,20 @@
 
 namespace Modulo1 {
 
+// Saves eight value texts (value order) into one section with one rewrite of
+// the file, key by key in the order VideoMode, Sync, ScanLines, Frame,
+// Joystick, NoSound, Rotate, FM; other keys of the section stay.
+IniWriteResult SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile);
+
+// Saves eight value texts (value order) for every game of the list, with one
+// rewrite of the file: whole sections when `firstRun`, else key by key.
+// The section "Path" (a game named Path) is always merged key by key, so the
+// three folder keys stay.
+IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
+                         const QString& settingsFile);
+
+} // namespace Modulo1
+
 // Value text: the decimal number at the start of the text (after leading
 // blanks and one sign; 0 when there is none), rounded to the nearest integer,
 // a half going to the even neighbour. A number beyond the 16-bit range counts
@@ -31,20 +45,6 @@ OptionValues readGameOptions(const QString& game, const QString& settingsFile);
 // once the settings engine has trimmed and case-folded it ("path", " PATH\t").
 bool sharesTheFolderSection(const QString& section);
 
-// Saves eight value texts (value order) into one section with one rewrite of
-// the file, key by key in the order VideoMode, Sync, ScanLines, Frame,
-// Joystick, NoSound, Rotate, FM; other keys of the section stay.
-IniWriteResult SaveOptionsGame(const QString& section, const QStringList& values, const QString& settingsFile);
-
-// Saves eight value texts (value order) for every game of the list, with one
-// rewrite of the file: whole sections when `firstRun`, else key by key.
-// The section "Path" (a game named Path) is always merged key by key, so the
-// three folder keys stay.
-IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& values, bool firstRun,
-                         const QString& settingsFile);
-
 // The game's screenshot: the first of game + ".bmp", ".gif", ".jpg" in the
 // folder that exists as an ordinary file; "" when none does.
 QString findScreenshot(const QString& screenshotFolder, const QString& game);
-
-} // namespace Modulo1

@@ -114,12 +114,12 @@ OptionsPanel::OptionsPanel(QWidget* parent)
     for (QCheckBox* box : {checkLine_, checkFrame_, checkJoy_, checkSound_, checkRotate_, checkSync_})
         connect(box, &QCheckBox::stateChanged, this, changed);
 
-    saveAll_ = Modulo2::makePictureButton(this, QStringLiteral("Button_SaveAll"),
+    saveAll_ = makePictureButton(this, QStringLiteral("Button_SaveAll"),
                                           QStringLiteral("SAVE PARAMETER FOR ALL GAME"),
                                           QStringLiteral(":/assets/save_all.svg"), 120, 2040);
     connect(saveAll_, &QToolButton::clicked, this, &OptionsPanel::saveAllClicked);
 
-    saveSelected_ = Modulo2::makePictureButton(this, QStringLiteral("Command1"),
+    saveSelected_ = makePictureButton(this, QStringLiteral("Command1"),
                                                QStringLiteral("SAVE PARAMETER FOR SELECTED GAME"),
                                                QStringLiteral(":/assets/save_one.svg"), 1920, 2040);
     connect(saveSelected_, &QToolButton::clicked, this, &OptionsPanel::saveSelectedClicked);

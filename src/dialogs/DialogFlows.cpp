@@ -7,9 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/SharedTexts.h"
 
-namespace Modulo1 {
-
-bool ChangeDirectories(State& state, QWidget* parent)
+bool ChangeDirectories(Modulo1::State& state, QWidget* parent)
 {
     const QString OldPathZipRom = state.PathZipRom;
     state.DirCaption = SharedTexts::kFindDirectory;
@@ -22,21 +20,21 @@ bool ChangeDirectories(State& state, QWidget* parent)
     const IniWriteResult saved =
         WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
     if (!saved)
-        Modulo2::showMessage(parent, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
+        Modulo2::showMessage(parent, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     return state.PathZipRom != OldPathZipRom;
 }
 
-bool AssignScreenshot(State& state, QWidget* parent, const std::optional<QString>& game)
+bool AssignScreenshot(Modulo1::State& state, QWidget* parent, const std::optional<QString>& game)
 {
     // An empty name (a folder-mode root, say) would rename a picture to its
     // bare extension: treated as no game.
     if (!game || game->isEmpty()) {
-        Modulo2::showMessage(parent, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
+        Modulo2::showMessage(parent, kWarningTitle, SharedTexts::kSelectTheGame,
                              Modulo2::MessageIcon::Information);
         return false;
     }
     state.FilePattern = SharedTexts::kPicturePattern;
-    state.DirMode = kAssignScreenshot;
+    state.DirMode = Modulo1::kAssignScreenshot;
     state.ShotNames = ScreenshotRename::shotNames(*game);
     state.DirCaption = SharedTexts::kFindScreenshot;
     FormDir browser(state, *game, parent);
@@ -44,5 +42,3 @@ bool AssignScreenshot(State& state, QWidget* parent, const std::optional<QString
     browser.exec();
     return true;
 }
-
-} // namespace Modulo1

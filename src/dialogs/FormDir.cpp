@@ -66,9 +66,9 @@ void FormDir::buildControls()
     imagePrew_->setFrameShape(QFrame::Box);
     imagePrew_->setScaledContents(true);
 
-    auto* ok = Modulo2::makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT"),
+    auto* ok = makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT"),
                                           QStringLiteral(":/assets/accept.svg"), 120, 3120);
-    auto* no = Modulo2::makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL"),
+    auto* no = makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL"),
                                           QStringLiteral(":/assets/cancel.svg"), 3720, 3120);
     connect(ok, &QToolButton::clicked, this, &FormDir::Button_Ok_Click);
     connect(no, &QToolButton::clicked, this, &FormDir::Button_No_Click);
@@ -133,12 +133,12 @@ void FormDir::GoToFolder(const QString& folder)
     }
 
     if (!setFolderListTo(folder))
-        setFolderListTo(Modulo2::driveRoot(drive_->drive()));
+        setFolderListTo(driveRoot(drive_->drive()));
 
     const bool refreshed = dirHd_->refresh();
     const bool listed = fileList_->setFolder(folder);
     if (!refreshed || !listed)
-        fileList_->setFolder(Modulo2::driveRoot(drive_->drive()));
+        fileList_->setFolder(driveRoot(drive_->drive()));
 }
 
 QString FormDir::currentFolderOfDrive(const QString& drive) const
@@ -150,7 +150,7 @@ QString FormDir::currentFolderOfDrive(const QString& drive) const
     const QString current = QDir::toNativeSeparators(QDir::currentPath());
     if (drive_->driveTextOf(current) == drive)
         return current;
-    return Modulo2::driveRoot(drive);
+    return driveRoot(drive);
 #endif
 }
 
@@ -186,7 +186,7 @@ void FormDir::Button_Ok_Click()
         acceptScreenshot();
         return;
     }
-    state_.PickedPath = Modulo2::withTrailingSeparator(dirHd_->path());
+    state_.PickedPath = withTrailingSeparator(dirHd_->path());
     done(QDialog::Accepted);
 }
 
@@ -194,12 +194,12 @@ void FormDir::acceptScreenshot()
 {
     const int index = fileList_->selectedIndex();
     if (index < 0) {
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, QStringLiteral("Select screenshot from the list"),
+        Modulo2::showMessage(this, kWarningTitle, QStringLiteral("Select screenshot from the list"),
                              Modulo2::MessageIcon::Information);
         return;
     }
     if (!game_ || game_->isEmpty()) {
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, SharedTexts::kSelectTheGame,
+        Modulo2::showMessage(this, kWarningTitle, SharedTexts::kSelectTheGame,
                              Modulo2::MessageIcon::Information);
         done(QDialog::Rejected);
         return;
@@ -207,10 +207,10 @@ void FormDir::acceptScreenshot()
     const ScreenshotRename::Result result
         = ScreenshotRename::assign(state_.PathScreenShot, fileList_->fileName(index), *game_, state_.ShotNames);
     if (result.outcome == ScreenshotRename::Outcome::SameName) {
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, QStringLiteral("This operation is illegal"),
+        Modulo2::showMessage(this, kWarningTitle, QStringLiteral("This operation is illegal"),
                              Modulo2::MessageIcon::Information);
     } else if (result.outcome == ScreenshotRename::Outcome::NotPossible) {
-        Modulo2::showMessage(this, Modulo2::kWarningTitle, result.message, Modulo2::MessageIcon::Information);
+        Modulo2::showMessage(this, kWarningTitle, result.message, Modulo2::MessageIcon::Information);
     }
     done(QDialog::Accepted);
 }
@@ -223,7 +223,7 @@ void FormDir::Button_No_Click()
 
 void FormDir::keyPressEvent(QKeyEvent* event)
 {
-    if (Modulo2::isAcceptKey(event)) {
+    if (isAcceptKey(event)) {
         Button_Ok_Click();
         return;
     }

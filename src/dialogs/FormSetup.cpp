@@ -71,15 +71,15 @@ void FormSetup::buildControls()
         folder->setTextInteractionFlags(Qt::NoTextInteraction);
         folderLabels_[i] = folder;
 
-        browse[i] = Modulo2::makePictureButton(this, QStringLiteral("Button_Sfoglia(%1)").arg(i),
+        browse[i] = makePictureButton(this, QStringLiteral("Button_Sfoglia(%1)").arg(i),
                                                QStringLiteral("FIND DIRECTORY"), QStringLiteral(":/assets/browse.svg"),
                                                3480, kBrowseTops[i]);
         connect(browse[i], &QToolButton::clicked, this, [this, i] { Button_Sfoglia_Click(i); });
     }
 
-    auto* ok = Modulo2::makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT MODIFY"),
+    auto* ok = makePictureButton(this, QStringLiteral("Button_Ok"), QStringLiteral("ACCEPT MODIFY"),
                                           QStringLiteral(":/assets/accept.svg"), 120, 3120);
-    buttonNo_ = Modulo2::makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL MODIFY"),
+    buttonNo_ = makePictureButton(this, QStringLiteral("Button_No"), QStringLiteral("CANCEL MODIFY"),
                                            QStringLiteral(":/assets/cancel.svg"), 3480, 3120);
     connect(ok, &QToolButton::clicked, this, &FormSetup::Button_Ok_Click);
     connect(buttonNo_, &QToolButton::clicked, this, &FormSetup::Button_No_Click);
@@ -151,7 +151,7 @@ void FormSetup::Button_No_Click()
 
 void FormSetup::keyPressEvent(QKeyEvent* event)
 {
-    if (Modulo2::isAcceptKey(event)) {
+    if (isAcceptKey(event)) {
         Button_Ok_Click();
         return;
     }

@@ -35,6 +35,8 @@ QString BuildOptions(const OptionValues& options)
     return switches;
 }
 
+} // namespace Modulo1
+
 QString emulatorCommandLine(const QString& game, const QString& switches)
 {
     return kEmulatorFileName + QLatin1Char(' ') + game.toLower() + QLatin1Char(' ') + switches;
@@ -95,5 +97,3 @@ QStringList splitCommandLine(const QString& commandLine)
         arguments << current;
     return arguments;
 }
-
-} // namespace Modulo1

@@ -10,12 +10,14 @@
 
 namespace Modulo1 {
 
-// The emulator program's file name inside the emulator folder.
-inline const QString kEmulatorFileName = QStringLiteral("Rage.exe");
-
 // The switch text for the option values as the controls show them: switches
 // separated by single blanks, no blank at either end, empty when none applies.
 QString BuildOptions(const OptionValues& options);
+
+} // namespace Modulo1
+
+// The emulator program's file name inside the emulator folder.
+inline const QString kEmulatorFileName = QStringLiteral("Rage.exe");
 
 // "Rage.exe " + game in lower case + " " + switches. The blank after the game
 // is always there, so an empty switch text leaves the line ending in a blank.
@@ -26,5 +28,3 @@ QString emulatorCommandLine(const QString& game, const QString& switches);
 // backslashes and the quote toggles quoting; 2n+1 give n and a literal quote;
 // two quotes inside quotes give one literal quote; other backslashes are kept.
 QStringList splitCommandLine(const QString& commandLine);
-
-} // namespace Modulo1

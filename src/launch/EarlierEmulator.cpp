@@ -8,8 +8,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace Modulo1 {
-
 namespace {
 
 // Waits up to `milliseconds` for the process to end, looking every 50 ms.
@@ -30,7 +28,7 @@ bool waitForEnd(qint64 processId, int milliseconds)
 
 } // namespace
 
-bool stopEarlierEmulator(const State& state, int graceMs)
+bool stopEarlierEmulator(const Modulo1::State& state, int graceMs)
 {
     const std::optional<StagingManifest::Contents> record = StagingManifest::read(StagingManifest::pathFor(state));
     if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId))
@@ -46,5 +44,3 @@ bool stopEarlierEmulator(const State& state, int graceMs)
     group.kill();
     return waitForEnd(record->processId, 2000);
 }
-
-} // namespace Modulo1

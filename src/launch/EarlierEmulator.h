@@ -5,12 +5,8 @@
 
 #include "settings/Modulo1.h"
 
-namespace Modulo1 {
-
 // Ends the recorded emulator's process group when it is still the process
 // the record names, as its start mark shows (terminate, then kill after
 // `graceMs`), waiting for it with the window live. True when it is no longer
 // running; false when it runs on or cannot be told from another process.
-bool stopEarlierEmulator(const State& state, int graceMs);
-
-} // namespace Modulo1
+bool stopEarlierEmulator(const Modulo1::State& state, int graceMs);

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace Modulo1 {
-
 namespace {
 
 bool isWindowsProgram(const QString& path)
@@ -66,5 +64,3 @@ EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString&
     start.ok = true;
     return start;
 }
-
-} // namespace Modulo1

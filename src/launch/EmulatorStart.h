@@ -19,12 +19,8 @@ struct EmulatorStart
     QString workingFolder; // the emulator folder
 };
 
-namespace Modulo1 {
-
 // Checks the emulator of `emulatorFolder` and prepares its start with
 // `commandLine` ("Rage.exe ..."). `winePath` is where wine is found; empty
 // looks it up on the PATH.
 EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString& commandLine,
                                    const QString& winePath = QString());
-
-} // namespace Modulo1

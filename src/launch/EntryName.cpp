@@ -6,8 +6,6 @@
 
 #include <array>
 
-namespace Modulo1 {
-
 namespace {
 
 // Code page 437 from 0x80 on; below it is ASCII.
@@ -92,19 +90,17 @@ QString escapeControlCharacters(const QString& text)
     return shown;
 }
 
-} // namespace Modulo1
-
 QString EntryName::shown() const
 {
     if (valid)
-        return Modulo1::escapeControlCharacters(text);
+        return escapeControlCharacters(text);
     QString shownBytes;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7f)
             shownBytes += QChar(byte);
         else
-            shownBytes += Modulo1::hexByte(byte);
+            shownBytes += hexByte(byte);
     }
     return shownBytes;
 }

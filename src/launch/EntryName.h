@@ -23,8 +23,6 @@ struct EntryName
     QString shown() const;
 };
 
-namespace Modulo1 {
-
 QString decodeCp437(const QByteArray& bytes);
 
 // The name of a zip entry from its central directory record.
@@ -35,5 +33,3 @@ EntryName utf8EntryName(const QByteArray& bytes);
 
 // Control characters as \n, \r, \t or \xNN; everything else as it is.
 QString escapeControlCharacters(const QString& text);
-
-} // namespace Modulo1

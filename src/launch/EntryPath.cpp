@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-namespace Modulo1 {
-
 namespace {
 
 EntryPath refused(const QString& reason)
@@ -67,5 +65,3 @@ EntryPath checkEntryPath(const QString& entryName)
     result.relativePath = kept.join(QLatin1Char('/'));
     return result;
 }
-
-} // namespace Modulo1

@@ -14,10 +14,6 @@ struct EntryPath
     bool namesStagingFolder = false; // "", "." or "./": the folder itself
 };
 
-namespace Modulo1 {
-
 // Checks one entry name. Backslashes count as separators, since archives made
 // on Windows may use them; the cleaned path is then checked like any other.
 EntryPath checkEntryPath(const QString& entryName);
-
-} // namespace Modulo1

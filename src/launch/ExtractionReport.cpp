@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-namespace Modulo1 {
-
 namespace {
 
 constexpr qsizetype kNamesShown = 10;
@@ -53,5 +51,3 @@ QString leftOutEntriesText(const UnZipResult& result, const QString& archiveName
                           nameLines(result.sameName));
     return parts.join(QStringLiteral("\n\n"));
 }
-
-} // namespace Modulo1

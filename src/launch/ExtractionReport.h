@@ -6,13 +6,9 @@
 
 #include <QString>
 
-namespace Modulo1 {
-
 // The failure of an extraction whose staging has been undone.
 QString extractionFailureText(const UnZipResult& result);
 
 // Entries that were left out (refused, or sharing a name with an earlier
 // entry) of an extraction that succeeded; empty when none was.
 QString leftOutEntriesText(const UnZipResult& result, const QString& archiveName);
-
-} // namespace Modulo1

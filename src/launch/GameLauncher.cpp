@@ -156,9 +156,9 @@ void GameLauncher::startGame(const LaunchRequest& request)
 
 void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& switches)
 {
-    const QString commandLine = Modulo1::emulatorCommandLine(request.folderGame, switches);
+    const QString commandLine = emulatorCommandLine(request.folderGame, switches);
     Modulo2::changeCurrentFolder(state_.PathEmu);
-    const EmulatorStart start = Modulo1::prepareEmulatorStart(state_.PathEmu, commandLine);
+    const EmulatorStart start = prepareEmulatorStart(state_.PathEmu, commandLine);
     if (!start.ok) {
         warn(start.error);
         return;
@@ -167,7 +167,7 @@ void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& 
     configureProcess(process, start, kMaximisedWindow);
     // Not waited for: the emulator may outlive this program.
     const bool started = process.startDetached();
-    Modulo1::writeLaunchLog(Modulo1::launchDetachedLine(commandLine, start.workingFolder, started));
+    writeLaunchLog(launchDetachedLine(commandLine, start.workingFolder, started));
     if (!started)
         warn(QStringLiteral("The emulator %1 could not be started.").arg(QDir::toNativeSeparators(start.program)));
 }
@@ -182,28 +182,28 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
-    Modulo1::Recovery recovery = Modulo1::recoverStaging(state_);
-    if (recovery == Modulo1::Recovery::EmulatorRunning) {
+    Recovery recovery = recoverStaging(state_);
+    if (recovery == Recovery::EmulatorRunning) {
         const QString question = QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it "
                                                 "before you start another game.\n\nStop it now? Its extracted "
                                                 "files are removed, and then %1 starts.")
                                      .arg(game);
         if (!prompts_.ask || !prompts_.ask(question))
             return;
-        if (Modulo1::stopEarlierEmulator(state_, stopper_.graceMs()))
-            recovery = Modulo1::recoverStaging(state_);
-        if (recovery == Modulo1::Recovery::EmulatorRunning) {
+        if (stopEarlierEmulator(state_, stopper_.graceMs()))
+            recovery = recoverStaging(state_);
+        if (recovery == Recovery::EmulatorRunning) {
             warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
             return;
         }
     }
-    if (recovery == Modulo1::Recovery::HeldByAnother) {
-        warn(Modulo1::kStagingHeldMessage);
+    if (recovery == Recovery::HeldByAnother) {
+        warn(kStagingHeldMessage);
         return;
     }
     waitingGame_ = game;
 
-    const QString stagingFolder = Modulo2::withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
+    const QString stagingFolder = withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
     if (!QFileInfo(stagingFolder).isDir()) {
         warn(QStringLiteral("The game's folder %1 does not exist. Create it inside the emulator folder to play %2.")
                  .arg(stagingFolder, game));
@@ -218,8 +218,8 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
         warn(QStringLiteral("The archive %1 was not found.").arg(QDir::toNativeSeparators(archive)));
         return;
     }
-    const QString commandLine = Modulo1::emulatorCommandLine(game, switches);
-    const EmulatorStart start = Modulo1::prepareEmulatorStart(state_.PathEmu, commandLine);
+    const QString commandLine = emulatorCommandLine(game, switches);
+    const EmulatorStart start = prepareEmulatorStart(state_.PathEmu, commandLine);
     if (!start.ok) {
         warn(start.error);
         return;
@@ -227,9 +227,9 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
 
     StagingManifest manifest;
     QString error;
-    const QString listingFile = Modulo2::resolvePath(state_.PathEmu, Modulo1::kListingFileName);
+    const QString listingFile = Modulo2::resolvePath(state_.PathEmu, kListingFileName);
     if (!manifest.begin(StagingManifest::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(Modulo1::stagingBeginMessage(manifest, error));
+        warn(stagingBeginMessage(manifest, error));
         manifest.discard();
         return;
     }
@@ -245,10 +245,10 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
         undoStaging(manifest);
         // A cancel is the user's own choice and needs no box.
         if (!extracted.cancelled)
-            warn(Modulo1::extractionFailureText(extracted));
+            warn(extractionFailureText(extracted));
         return;
     }
-    if (const QString leftOut = Modulo1::leftOutEntriesText(extracted, QFileInfo(archive).fileName());
+    if (const QString leftOut = leftOutEntriesText(extracted, QFileInfo(archive).fileName());
         !leftOut.isEmpty())
         warn(leftOut);
 
@@ -275,7 +275,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     QString error;
     const QString listingFile = manifest.contents().listingFile;
     FileIdentity listed;
-    if (!manifest.markListed() || !Modulo1::writeListingFile(listingFile, listing, &error, &listed)
+    if (!manifest.markListed() || !writeListingFile(listingFile, listing, &error, &listed)
         || !manifest.listingWritten(listed)) {
         undoStaging(manifest);
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
@@ -309,7 +309,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
         group.adopt(process.processId());
         stopper_.watch(&group);
         manifest.setProcessId(process.processId(), start.program);
-        Modulo1::writeLaunchLog(Modulo1::launchStartLine(start.commandLine, start.workingFolder,
+        writeLaunchLog(launchStartLine(start.commandLine, start.workingFolder,
                                                          static_cast<int>(manifest.contents().files.size()),
                                                          manifest.contents().stagingFolder));
         emit emulatorStarted(process.processId());
@@ -323,19 +323,19 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     stopper_.watch(nullptr);
     waiting_ = false;
 
-    Modulo1::EmulatorEnd end;
+    EmulatorEnd end;
     end.stopped = stopper_.stopRequested();
     if (failedToStart) {
-        end.kind = Modulo1::EmulatorEnd::Kind::FailedToStart;
+        end.kind = EmulatorEnd::Kind::FailedToStart;
         end.reason = process.errorString();
     } else if (process.exitStatus() == QProcess::CrashExit) {
-        end.kind = Modulo1::EmulatorEnd::Kind::Signalled;
+        end.kind = EmulatorEnd::Kind::Signalled;
         end.code = process.exitCode(); // the signal's number where the system gives one
     } else {
         end.code = process.exitCode();
     }
     const CleanupResult cleanup = undoStaging(manifest);
-    Modulo1::writeLaunchLog(Modulo1::launchEndLine(start.commandLine, end, cleanup));
+    writeLaunchLog(launchEndLine(start.commandLine, end, cleanup));
 
     if (failedToStart) {
         warn(QStringLiteral("The emulator %1 could not be started: %2. The extracted files were removed.")

@@ -6,8 +6,6 @@
 
 Q_LOGGING_CATEGORY(lcLaunch, "marquee.launch")
 
-namespace Modulo1 {
-
 namespace {
 
 QString quoted(const QString& text)
@@ -65,5 +63,3 @@ void writeLaunchLog(const QString& line)
 {
     qCInfo(lcLaunch).noquote() << line;
 }
-
-} // namespace Modulo1

@@ -12,8 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcLaunch)
 
 struct CleanupResult;
 
-namespace Modulo1 {
-
 // How an emulator's run ended.
 struct EmulatorEnd
 {
@@ -36,5 +34,3 @@ QString launchDetachedLine(const QString& commandLine, const QString& workingFol
 
 // Writes a line to the launch log.
 void writeLaunchLog(const QString& line);
-
-} // namespace Modulo1

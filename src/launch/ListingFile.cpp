@@ -2,8 +2,6 @@
 
 #include "platform/PrivateFile.h"
 
-namespace Modulo1 {
-
 QByteArray emptyListingBuffer()
 {
     return QByteArray(kListingBufferSize, '*');
@@ -43,5 +41,3 @@ QStringList listedNames(const QByteArray& fileText)
     }
     return names;
 }
-
-} // namespace Modulo1

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace Modulo1 {
-
 inline constexpr qsizetype kListingBufferSize = 64000;
 inline const QString kListingFileName = QStringLiteral("Tmp.txt");
 
@@ -37,5 +35,3 @@ bool writeListingFile(const QString& path, const QByteArray& buffer, QString* er
 // no line. Any other character, a carriage return included, belongs to the
 // line.
 QStringList listedNames(const QByteArray& fileText);
-
-} // namespace Modulo1

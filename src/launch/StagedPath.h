@@ -3,10 +3,6 @@
 
 #include <QString>
 
-namespace Modulo1 {
-
 // The staging folder joined with a '/'-separated relative path, with the
 // platform's separators.
 QString stagedPath(const QString& stagingFolder, const QString& relativePath);
-
-} // namespace Modulo1

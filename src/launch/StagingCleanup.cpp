@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-namespace Modulo1 {
-
 namespace {
 
 // The listing file's bytes: a regular file only, never more than was written.
@@ -67,6 +65,8 @@ bool isRecordedEmulator(const StagingManifest::Contents& record, const QString& 
 
 } // namespace
 
+namespace Modulo1 {
+
 CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, const Modulo2::FolderHandle& staging)
 {
     CleanupResult result;
@@ -107,6 +107,8 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
     staging.open(record.stagingFolder);
     return DeleteExtractedFiles(record, staging);
 }
+
+} // namespace Modulo1
 
 bool recordBelongsTo(const StagingManifest::Contents& record, const QString& emulatorFolder)
 {
@@ -159,7 +161,7 @@ Recovery recoverStaging(const Modulo1::State& state)
     if (record) {
         if (isRecordedEmulator(*record, state.PathEmu))
             return Recovery::EmulatorRunning;
-        DeleteExtractedFiles(*record);
+        Modulo1::DeleteExtractedFiles(*record);
     }
     file.removeAndClose();
     return Recovery::Done;
@@ -169,5 +171,3 @@ bool recoverInterruptedStaging(const Modulo1::State& state)
 {
     return recoverStaging(state) == Recovery::Done;
 }
-
-} // namespace Modulo1

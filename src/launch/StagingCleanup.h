@@ -34,6 +34,8 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, cons
 // The same with the record's staging folder opened now (not through a link).
 CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record);
 
+} // namespace Modulo1
+
 // True when a record read from disk may be acted on for this emulator
 // folder: its staging folder is a folder directly inside the emulator folder
 // and its listing file is that folder's "Tmp.txt". Anything else (an edited
@@ -58,5 +60,3 @@ Recovery recoverStaging(const Modulo1::State& state);
 
 // recoverStaging() == Recovery::Done.
 bool recoverInterruptedStaging(const Modulo1::State& state);
-
-} // namespace Modulo1

@@ -97,7 +97,7 @@ QString StagingManifest::pathFor(const Modulo1::State& state)
 
 QString StagingManifest::absoluteFolder(const QString& folder)
 {
-    return Modulo2::withTrailingSeparator(absolutePath(folder));
+    return withTrailingSeparator(absolutePath(folder));
 }
 
 std::optional<StagingManifest::Contents> StagingManifest::read(const QString& path)

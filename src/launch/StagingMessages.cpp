@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Modulo1 {
-
 const QString kStagingHeldMessage =
     QStringLiteral("Another MARQUEE started from the same program folder is preparing or running a game. Wait "
                    "until that game has ended, or close the other MARQUEE, before you start a game here.");
@@ -45,5 +43,3 @@ QString stagingBeginMessage(const StagingManifest& manifest, const QString& erro
     }
     return QStringLiteral("The game was not started: %1.").arg(error);
 }
-
-} // namespace Modulo1

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-namespace Modulo1 {
-
 // Another instance on the same program folder holds the record.
 extern const QString kStagingHeldMessage;
 // Another copy of the program, from another program folder, stages a game in
@@ -16,5 +14,3 @@ extern const QString kEmulatorFolderHeldMessage;
 
 // Why StagingManifest::begin() failed, in plain words, with what to do.
 QString stagingBeginMessage(const StagingManifest& manifest, const QString& error);
-
-} // namespace Modulo1

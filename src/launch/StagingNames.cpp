@@ -45,7 +45,7 @@ StagingNames::Folder& StagingNames::folder(const QString& relativeFolder)
         return listed;
     QStringList names;
     // Qt's listing takes any name the file system holds, valid text or not.
-    QDirIterator it(Modulo1::stagedPath(staging_, relativeFolder),
+    QDirIterator it(stagedPath(staging_, relativeFolder),
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -90,7 +90,7 @@ StagingNames::Kind StagingNames::kindOf(const QString& relativePath)
     const auto known = kinds_.constFind(relativePath);
     if (known != kinds_.cend())
         return *known;
-    const Kind kind = lookAt(Modulo1::stagedPath(staging_, relativePath));
+    const Kind kind = lookAt(stagedPath(staging_, relativePath));
     kinds_.insert(relativePath, kind);
     return kind;
 }

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Modulo1 {
-
 QString stagingFolderProblem(const QString& emulatorFolder, const QString& game)
 {
     if (game.isEmpty())
@@ -37,5 +35,3 @@ QString FailedArchives::problemOf(const QString& archive) const
         return {}; // replaced or repaired since: worth another try
     return QStringLiteral("Cannot start: ") + found->problem;
 }
-
-} // namespace Modulo1

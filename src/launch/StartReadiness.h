@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QString>
 
-namespace Modulo1 {
-
 // "" when the staging folder <emulator folder>/GAME/ is there (in any letter
 // case, as the start finds it), else the reason in plain words.
 QString stagingFolderProblem(const QString& emulatorFolder, const QString& game);
@@ -36,5 +34,3 @@ private:
     };
     QHash<QString, Failure> failures_;
 };
-
-} // namespace Modulo1

@@ -46,12 +46,12 @@ EntryName libraryEntryName(struct archive_entry* entry)
 {
 #ifdef Q_OS_WIN
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return Modulo1::utf8EntryName(QByteArray(utf8));
+        return utf8EntryName(QByteArray(utf8));
 #endif
     if (const char* narrow = archive_entry_pathname(entry))
-        return Modulo1::utf8EntryName(QByteArray(narrow));
+        return utf8EntryName(QByteArray(narrow));
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return Modulo1::utf8EntryName(QByteArray(utf8));
+        return utf8EntryName(QByteArray(utf8));
     return EntryName{};
 }
 
@@ -135,7 +135,7 @@ public:
           progress_(progress ? progress : &ownProgress_),
           names_(stagingFolder)
     {
-        result_.listing = Modulo1::emptyListingBuffer();
+        result_.listing = emptyListingBuffer();
     }
 
     UnZipResult run(const QString& archivePath);
@@ -224,7 +224,7 @@ bool Extraction::checkDirectory(const QString& archiveName)
 {
     if (!directory_.damage.isEmpty())
         return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName, directory_.damage));
-    if (const QString unextractable = Modulo1::unextractableZipText(directory_, archiveName); !unextractable.isEmpty())
+    if (const QString unextractable = unextractableZipText(directory_, archiveName); !unextractable.isEmpty())
         return fail(unextractable);
     if (directory_.entries.empty())
         return fail(QStringLiteral("The archive %1 holds no files.").arg(archiveName));
@@ -252,8 +252,8 @@ bool Extraction::checkDirectory(const QString& archiveName)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < inDataOrder_.size(); ++i) {
         if (kept > 0 && inDataOrder_[i]->localHeaderOffset == inDataOrder_[kept - 1]->localHeaderOffset) {
-            refuse(Modulo1::zipEntryName(*inDataOrder_[i]).shown(),
-                   QStringLiteral("its data is that of the entry %1").arg(Modulo1::zipEntryName(*inDataOrder_[kept - 1]).shown()));
+            refuse(zipEntryName(*inDataOrder_[i]).shown(),
+                   QStringLiteral("its data is that of the entry %1").arg(zipEntryName(*inDataOrder_[kept - 1]).shown()));
             continue;
         }
         inDataOrder_[kept++] = inDataOrder_[i];
@@ -289,7 +289,7 @@ UnZipResult Extraction::run(const QString& archivePath)
         result_.error = QStringLiteral("The archive %1 is empty: it holds no files.").arg(archiveName_);
         return result_;
     }
-    directory_ = Modulo1::readZipDirectory(archivePath);
+    directory_ = readZipDirectory(archivePath);
     if (directory_.isZip && !checkDirectory(archiveName_))
         return result_;
 
@@ -313,7 +313,7 @@ UnZipResult Extraction::run(const QString& archivePath)
             break;
         if (status < ARCHIVE_WARN) {
             if (archive_read_has_encrypted_entries(reader.get()) == 1) {
-                result_.error = Modulo1::encryptedArchiveText(archiveName_);
+                result_.error = encryptedArchiveText(archiveName_);
                 return result_;
             }
             result_.error = QStringLiteral("The archive %1 is damaged or is not an archive: %2.")
@@ -342,7 +342,7 @@ UnZipResult Extraction::run(const QString& archivePath)
 bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry)
 {
     const ZipDirectoryEntry* record = directory_.isZip ? directoryEntryOf(entry) : nullptr;
-    const EntryName entryName = record ? Modulo1::zipEntryName(*record) : libraryEntryName(entry);
+    const EntryName entryName = record ? zipEntryName(*record) : libraryEntryName(entry);
     const QString name = entryName.shown();
     const auto type = archive_entry_filetype(entry);
     const bool isFolder = type == AE_IFDIR;
@@ -356,12 +356,12 @@ bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry
         return true;
     }
     if (!isFolder && archive_entry_is_data_encrypted(entry) == 1)
-        return fail(Modulo1::encryptedEntriesText(archiveName_, {name}));
+        return fail(encryptedEntriesText(archiveName_, {name}));
     if (!entryName.valid) {
         refuse(name, QStringLiteral("the name is not valid text"));
         return true;
     }
-    const EntryPath checked = Modulo1::checkEntryPath(entryName.text);
+    const EntryPath checked = checkEntryPath(entryName.text);
     if (!checked.accepted) {
         if (!(isFolder && checked.namesStagingFolder))
             refuse(name, checked.reason);
@@ -371,7 +371,7 @@ bool Extraction::handleEntry(struct archive* reader, struct archive_entry* entry
     // The name as this folder spells it: an existing "Sub/Puzzle.rom" serves
     // the entry "SUB/PUZZLE.ROM", as on a file system that ignores case.
     const QString relative = names_.resolve(checked.relativePath);
-    if (!Modulo1::checkEntryPath(relative).accepted) {
+    if (!checkEntryPath(relative).accepted) {
         refuse(name, QStringLiteral("the entry would land outside the game's folder"));
         return true;
     }
@@ -449,7 +449,7 @@ Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolde
             recordFailure();
         else
             fail(QStringLiteral("The folder %1 could not be created: %2.")
-                     .arg(Modulo1::stagedPath(staging_, relativeFolder), error));
+                     .arg(stagedPath(staging_, relativeFolder), error));
     }
     return made;
 }
@@ -461,7 +461,7 @@ Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolde
 bool Extraction::writeFile(struct archive* reader, struct archive_entry* entry, const QString& relativePath,
                            const QString& shownName, std::optional<std::uint64_t> declaredSize)
 {
-    const QString target = Modulo1::stagedPath(staging_, relativePath);
+    const QString target = stagedPath(staging_, relativePath);
     if (!manifest_.addFile(relativePath))
         return recordFailure();
 

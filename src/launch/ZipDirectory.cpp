@@ -4,8 +4,6 @@
 
 #include <array>
 
-namespace Modulo1 {
-
 namespace {
 
 constexpr std::uint32_t kEndSignature = 0x06054b50;
@@ -218,8 +216,6 @@ ZipDirectory readZipDirectory(const QString& path)
         return damaged(QStringLiteral("its central directory does not hold the entries it declares"));
     return directory;
 }
-
-} // namespace Modulo1
 
 std::uint64_t ZipDirectory::declaredSize() const
 {

@@ -39,13 +39,9 @@ struct ZipDirectory
     std::uint64_t declaredSize() const;
 };
 
-namespace Modulo1 {
-
 // Reads the directory of `path`. A file without an end record is no zip
 // (isZip false); a zip whose records do not hold together has `damage` set.
 ZipDirectory readZipDirectory(const QString& path);
 
 // The CRC-32 of zip archives (polynomial 0xEDB88320).
 std::uint32_t zipCrc32(const char* data, std::size_t size, std::uint32_t crc = 0);
-
-} // namespace Modulo1

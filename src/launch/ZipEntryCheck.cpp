@@ -5,8 +5,6 @@
 
 #include <archive.h>
 
-namespace Modulo1 {
-
 namespace {
 
 constexpr qsizetype kNamesShown = 5;
@@ -89,5 +87,3 @@ QString encryptedArchiveText(const QString& archiveName)
                           "files in an archive without a password, then try again.")
         .arg(archiveName);
 }
-
-} // namespace Modulo1

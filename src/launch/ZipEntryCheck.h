@@ -8,8 +8,6 @@
 
 struct ZipDirectory;
 
-namespace Modulo1 {
-
 // Why the archive named `archiveName` cannot be extracted, in plain words;
 // empty when nothing in its directory stands in the way.
 QString unextractableZipText(const ZipDirectory& directory, const QString& archiveName);
@@ -19,5 +17,3 @@ QString unextractableZipText(const ZipDirectory& directory, const QString& archi
 QString encryptedEntriesText(const QString& archiveName, const QStringList& shownNames);
 // The same for an archive whose very names are encrypted.
 QString encryptedArchiveText(const QString& archiveName);
-
-} // namespace Modulo1

@@ -2,8 +2,6 @@
 
 #include <QKeyEvent>
 
-namespace Modulo2 {
-
 bool isAcceptKey(const QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
@@ -11,5 +9,3 @@ bool isAcceptKey(const QKeyEvent* event)
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return !(event->modifiers() & chords);
 }
-
-} // namespace Modulo2

@@ -4,10 +4,6 @@
 
 class QKeyEvent;
 
-namespace Modulo2 {
-
 // Enter or Return (of the main keys or the keypad) without Ctrl, Alt or Meta:
 // the dialog's accept action.
 bool isAcceptKey(const QKeyEvent* event);
-
-} // namespace Modulo2

@@ -22,11 +22,6 @@ QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRati
     return picture;
 }
 
-QString prerenderedName(const QString& drawing, const QSize& size)
-{
-    return QStringLiteral("%1-%2x%3.png").arg(QFileInfo(drawing).completeBaseName()).arg(size.width()).arg(size.height());
-}
-
 QPixmap prerenderedDrawing(const QString& drawing, const QSize& size)
 {
     const QString resource = QStringLiteral(":/assets/rendered/") + prerenderedName(drawing, size);
@@ -38,3 +33,8 @@ QPixmap prerenderedDrawing(const QString& drawing, const QSize& size)
 }
 
 } // namespace Modulo2
+
+QString prerenderedName(const QString& drawing, const QSize& size)
+{
+    return QStringLiteral("%1-%2x%3.png").arg(QFileInfo(drawing).completeBaseName()).arg(size.width()).arg(size.height());
+}

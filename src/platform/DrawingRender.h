@@ -13,12 +13,12 @@ namespace Modulo2 {
 // `pixelRatio` device pixels each; a null picture for no readable drawing.
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio);
 
-// The name the build gives the picture of a drawing rendered to fit `size`
-// at a pixel ratio of 1: "play.svg" in 33 x 33 becomes "play-33x33.png".
-QString prerenderedName(const QString& drawing, const QSize& size);
-
 // The build's picture of the drawing for `size` at a pixel ratio of 1, or
 // a null picture where the build rendered none.
 QPixmap prerenderedDrawing(const QString& drawing, const QSize& size);
 
 } // namespace Modulo2
+
+// The name the build gives the picture of a drawing rendered to fit `size`
+// at a pixel ratio of 1: "play.svg" in 33 x 33 becomes "play-33x33.png".
+QString prerenderedName(const QString& drawing, const QSize& size);

@@ -35,7 +35,7 @@ void DriveList::setDrives(const QStringList& drives)
 
 QString DriveList::listedDrive(const QString& driveText) const
 {
-    const QString drive = Modulo2::driveNameOf(driveText);
+    const QString drive = driveNameOf(driveText);
     return findText(drive) >= 0 ? drive : QString();
 }
 
@@ -55,7 +55,7 @@ QString DriveList::driveTextOf(const QString& folder) const
     QStringList listed;
     for (int i = 0; i < count(); ++i)
         listed << itemText(i);
-    return Modulo2::driveHolding(folder, listed);
+    return driveHolding(folder, listed);
 }
 
 bool DriveList::setDrive(const QString& driveText)

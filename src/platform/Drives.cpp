@@ -33,6 +33,28 @@ QStringList driveNames()
     return names;
 }
 
+QString driveOfPath(const QString& folder)
+{
+    return driveHolding(folder, driveNames());
+}
+
+QString normalisedDrive(const QString& driveText)
+{
+    const QString drive = driveNameOf(driveText);
+    return driveNames().contains(drive) ? drive : QString();
+}
+
+bool driveIsReadable(const QString& drive)
+{
+    const QString normalised = normalisedDrive(drive);
+    if (normalised.isEmpty())
+        return false;
+    const QFileInfo info(driveRoot(normalised));
+    return info.isDir() && info.isReadable() && QDir(driveRoot(normalised)).exists();
+}
+
+} // namespace Modulo2
+
 QString driveNameOf(const QString& driveText)
 {
 #ifdef Q_OS_WIN
@@ -64,29 +86,7 @@ QString driveHolding(const QString& folder, const QStringList& drives)
 #endif
 }
 
-QString driveOfPath(const QString& folder)
-{
-    return driveHolding(folder, driveNames());
-}
-
-QString normalisedDrive(const QString& driveText)
-{
-    const QString drive = driveNameOf(driveText);
-    return driveNames().contains(drive) ? drive : QString();
-}
-
 QString driveRoot(const QString& drive)
 {
     return withTrailingSeparator(drive);
 }
-
-bool driveIsReadable(const QString& drive)
-{
-    const QString normalised = normalisedDrive(drive);
-    if (normalised.isEmpty())
-        return false;
-    const QFileInfo info(driveRoot(normalised));
-    return info.isDir() && info.isReadable() && QDir(driveRoot(normalised)).exists();
-}
-
-} // namespace Modulo2

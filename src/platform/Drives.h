@@ -12,6 +12,20 @@ namespace Modulo2 {
 // Every drive of the machine, the default drive first.
 QStringList driveNames();
 
+// The drive of the machine that a full folder path lies on (driveHolding
+// among driveNames()).
+QString driveOfPath(const QString& folder);
+
+// The drive meant by a drive text, with "C:" mapped to the root volume
+// outside Windows; empty when there is no such drive.
+QString normalisedDrive(const QString& driveText);
+
+// True when the drive exists and its root can be listed (a drive without a
+// medium fails here).
+bool driveIsReadable(const QString& drive);
+
+} // namespace Modulo2
+
 // The name of the drive that a drive text means, whether or not it exists: on
 // Windows its first two characters in upper case; elsewhere "C:" (any case)
 // is the root volume "/", and a mount point loses its trailing separators.
@@ -22,19 +36,5 @@ QString driveNameOf(const QString& driveText);
 // does (and the first two characters when the path is not absolute).
 QString driveHolding(const QString& folder, const QStringList& drives);
 
-// The drive of the machine that a full folder path lies on (driveHolding
-// among driveNames()).
-QString driveOfPath(const QString& folder);
-
-// The drive meant by a drive text, with "C:" mapped to the root volume
-// outside Windows; empty when there is no such drive.
-QString normalisedDrive(const QString& driveText);
-
 // The drive's root folder with a trailing separator ("C:\" or "/media/usb/").
 QString driveRoot(const QString& drive);
-
-// True when the drive exists and its root can be listed (a drive without a
-// medium fails here).
-bool driveIsReadable(const QString& drive);
-
-} // namespace Modulo2

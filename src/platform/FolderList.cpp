@@ -48,7 +48,7 @@ private:
 QStringList subfolderNames(const QString& folder)
 {
     QStringList names;
-    const QString prefix = Modulo2::withTrailingSeparator(folder);
+    const QString prefix = withTrailingSeparator(folder);
     DirectoryScan scan(folder);
     while (scan.next()) {
         if (scan.kind() != DirectoryScan::Kind::Folder)
@@ -167,7 +167,7 @@ bool FolderList::fill(const QString& folder)
         ++level;
     }
     setCurrentRow(count() - 1);
-    const QString prefix = Modulo2::withTrailingSeparator(folder);
+    const QString prefix = withTrailingSeparator(folder);
     for (const QString& sub : subfolders) {
         auto* item = new QListWidgetItem(closedIcon, sub, this);
         item->setData(kPathRole, prefix + sub);

@@ -30,9 +30,6 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& question);
 // chosen one. The last answer is the cancel: Escape and closing the box give it.
 int askChoice(QWidget* parent, const QString& title, const QString& question, const QStringList& answers);
 
-// The title of every warning box of the program.
-inline const QString kWarningTitle = QStringLiteral("!!WARNING!!");
-
 // Tests install a hook; while one is set, no box is shown and the hook is
 // called instead. Pass an empty function to restore the real boxes.
 using MessageHook = std::function<void(const ShownMessage&)>;
@@ -48,3 +45,6 @@ using ChoiceHook = std::function<int(const QString& question, const QStringList&
 void setChoiceHook(ChoiceHook hook);
 
 } // namespace Modulo2
+
+// The title of every warning box of the program.
+inline const QString kWarningTitle = QStringLiteral("!!WARNING!!");

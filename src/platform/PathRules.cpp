@@ -10,27 +10,6 @@
 
 namespace Modulo2 {
 
-QChar nativeSeparator()
-{
-#ifdef Q_OS_WIN
-    return QLatin1Char('\\');
-#else
-    return QLatin1Char('/');
-#endif
-}
-
-QString withTrailingSeparator(const QString& folder)
-{
-    if (folder.endsWith(nativeSeparator()))
-        return folder;
-    return folder + nativeSeparator();
-}
-
-QString currentDriveRoot()
-{
-    return QString(nativeSeparator());
-}
-
 bool isHiddenFile(const QString& fullPath)
 {
 #ifdef Q_OS_WIN
@@ -63,3 +42,24 @@ QString executableFolder()
 }
 
 } // namespace Modulo2
+
+QChar nativeSeparator()
+{
+#ifdef Q_OS_WIN
+    return QLatin1Char('\\');
+#else
+    return QLatin1Char('/');
+#endif
+}
+
+QString withTrailingSeparator(const QString& folder)
+{
+    if (folder.endsWith(nativeSeparator()))
+        return folder;
+    return folder + nativeSeparator();
+}
+
+QString currentDriveRoot()
+{
+    return QString(nativeSeparator());
+}

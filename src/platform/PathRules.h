@@ -7,15 +7,6 @@
 
 namespace Modulo2 {
 
-// '\' on Windows, '/' elsewhere.
-QChar nativeSeparator();
-
-// The folder with one separator appended when its last character is not one.
-QString withTrailingSeparator(const QString& folder);
-
-// The root folder of the current drive: "\" on Windows, "/" elsewhere.
-QString currentDriveRoot();
-
 // True when the file name counts as hidden: a leading "." outside Windows.
 // On Windows the hidden and system attributes of the file are checked.
 bool isHiddenFile(const QString& fullPath);
@@ -31,3 +22,12 @@ bool changeCurrentFolder(const QString& folder);
 QString executableFolder();
 
 } // namespace Modulo2
+
+// '\' on Windows, '/' elsewhere.
+QChar nativeSeparator();
+
+// The folder with one separator appended when its last character is not one.
+QString withTrailingSeparator(const QString& folder);
+
+// The root folder of the current drive: "\" on Windows, "/" elsewhere.
+QString currentDriveRoot();

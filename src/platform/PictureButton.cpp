@@ -28,6 +28,8 @@ QPixmap renderDrawing(const QString& resource, const QSize& size)
     return picture;
 }
 
+} // namespace Modulo2
+
 QToolButton* makePictureButton(QWidget* parent, const QString& name, const QString& tooltip,
                                const QString& pictureResource, int leftTwips, int topTwips)
 {
@@ -42,11 +44,9 @@ QToolButton* makePictureButton(QWidget* parent, const QString& name, const QStri
     const QSize iconSize = Twips::size(kSide, kSide) - QSize(kMarginPixels, kMarginPixels);
     // Rendered once here: an icon made from the drawing's file parses it once
     // to check it and again for the first paint.
-    button->setIcon(QIcon(renderDrawing(pictureResource, iconSize)));
+    button->setIcon(QIcon(Modulo2::renderDrawing(pictureResource, iconSize)));
     button->setIconSize(iconSize);
     button->setGeometry(Twips::rect(leftTwips, topTwips, kSide, kSide));
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
-
-} // namespace Modulo2

@@ -114,6 +114,8 @@ IniWriteResult WriteIniSection(const QString& section, const QString& items, con
     return batch.commit();
 }
 
+} // namespace Modulo1
+
 IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
                                const QString& pathScreenShot)
 {
@@ -149,8 +151,6 @@ IniWriteResult WriteFolders(const QString& file, const QString& pathEmu, const Q
     batch.writeKey(section, QStringLiteral("Bmp"), pathScreenShot);
     return batch.commit();
 }
-
-} // namespace Modulo1
 
 IniBatch::IniBatch(QString file) : file_(std::move(file)) {}
 

@@ -57,6 +57,8 @@ IniWriteResult WriteIni(const QString& section, const QString& key, const QStrin
 // keys take the place of the first old key.
 IniWriteResult WriteIniSection(const QString& section, const QString& items, const QString& file);
 
+} // namespace Modulo1
+
 // Writes the four-line initial file ("[Path]", "Rage=", "Roms=", "Bmp=").
 // A file that is there is replaced, unless it is no ordinary file; on
 // failure the old file is kept.
@@ -67,8 +69,6 @@ IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, cons
 // file, as the keys "Rage", "Roms" and "Bmp" in that order.
 IniWriteResult WriteFolders(const QString& file, const QString& pathEmu, const QString& pathZipRom,
                             const QString& pathScreenShot);
-
-} // namespace Modulo1
 
 // Many writes to one settings file, applied with a single rewrite by commit().
 class IniBatch

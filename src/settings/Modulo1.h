@@ -1,12 +1,15 @@
 #pragma once
 // The program keeps two modules by name. Modulo1 is the program's own shared
-// part: the procedures that several windows call (reading and writing the
-// settings, the first-run setup and folder check, the launch, the dialog
-// flows) and the variables that the windows hand to each other, gathered here
-// in one State. Modulo2 declares what the program takes from outside itself:
-// the platform's functions for files, drives, processes, pictures and message
-// boxes, each behind a small function of platform/. A helper that is neither
-// a shared procedure nor an outside function belongs in neither module.
+// part: the named procedures that several windows call (Main, FirstSetup,
+// CheckPaths, ReadIni, WriteIni, WriteIniSection, LastPathPart,
+// SaveOptionsGame, SaveOptionsAllGames, BuildOptions, DeleteExtractedFiles)
+// and the variables that the windows hand to each other, gathered here in one
+// State with the constants of its values. Modulo2 declares what the program
+// takes from outside itself: the extraction library's UnZip and the small
+// functions of platform/ that call the system for files, drives, processes,
+// pictures and message boxes. Every other helper, whatever its folder, has an
+// ordinary name outside both modules: in the global namespace beside the
+// program's classes, or in a small namespace of its own such as IniText.
 //
 // The shared state: every value that the windows and procedures hand to each
 // other. Main owns one instance and passes it to the windows, so that a test

@@ -19,7 +19,7 @@ bool folderPasses(const QString& folder)
 {
     if (!Modulo2::changeCurrentFolder(folder))
         return false;
-    const QString doubled = QString(2, Modulo2::nativeSeparator());
+    const QString doubled = QString(2, nativeSeparator());
     return !folder.endsWith(doubled);
 }
 
@@ -37,7 +37,7 @@ bool FirstSetup(State& state)
                              "(into ~/.local), and start it from there or from your menu.")
             : QStringLiteral("MARQUEE keeps its settings file %1 in its own folder, %2, and that folder is missing. "
                              "Put the program back in its folder, then start it again.");
-        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, text.arg(kSettingsFileName, state.AppDir),
+        Modulo2::showMessage(nullptr, kWarningTitle, text.arg(kSettingsFileName, state.AppDir),
                              Modulo2::MessageIcon::Error);
         return false;
     }
@@ -52,7 +52,7 @@ bool FirstSetup(State& state)
         WriteInitialIni(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
     if (written)
         return true;
-    Modulo2::showMessage(nullptr, Modulo2::kWarningTitle,
+    Modulo2::showMessage(nullptr, kWarningTitle,
                          written.message() + QStringLiteral(" The program ends now: start it again once this is mended."),
                          Modulo2::MessageIcon::Error);
     return false;
@@ -71,7 +71,7 @@ void CheckPaths(State& state)
         if (message.isEmpty())
             return;
 
-        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, message, Modulo2::MessageIcon::Error);
+        Modulo2::showMessage(nullptr, kWarningTitle, message, Modulo2::MessageIcon::Error);
 
         state.DirCaption = SharedTexts::kFindDirectory;
         {
@@ -82,7 +82,7 @@ void CheckPaths(State& state)
         const IniWriteResult saved =
             WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
         if (!saved)
-            Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
+            Modulo2::showMessage(nullptr, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     }
 }
 

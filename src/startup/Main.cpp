@@ -15,32 +15,50 @@
 
 namespace Modulo1 {
 
+int Main(State& state, const QString& programFolder)
+{
+    Modulo2::LockedFile instance;
+    if (!ClaimProgramFolder(instance, programFolder)) {
+        Modulo2::showMessage(nullptr, kWarningTitle, kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
+                             Modulo2::MessageIcon::Information);
+        return 1;
+    }
+    if (!PrepareStart(state, programFolder))
+        return 1;
+    Form_Main window(state);
+    FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
+    window.exec();
+    return 0;
+}
+
+} // namespace Modulo1
+
 const QString kSecondInstanceMessage =
     QStringLiteral("MARQUEE is already running from the folder %1. Use the window that is open, or close it "
                    "before you start MARQUEE again.");
 
-bool PrepareStart(State& state, const QString& programFolder)
+bool PrepareStart(Modulo1::State& state, const QString& programFolder)
 {
-    state.AppDir = Modulo2::withTrailingSeparator(programFolder);
+    state.AppDir = withTrailingSeparator(programFolder);
     state.FirstRun = false;
 
     if (!Modulo2::isOrdinaryFile(state.settingsFile())) {
         state.FirstRun = true;
-        if (!FirstSetup(state))
+        if (!Modulo1::FirstSetup(state))
             return false;
     }
 
     const QString section = QStringLiteral("Path");
-    state.PathEmu = ReadIni(section, QStringLiteral("Rage"), state.settingsFile());
-    state.PathZipRom = ReadIni(section, QStringLiteral("Roms"), state.settingsFile());
-    state.PathScreenShot = ReadIni(section, QStringLiteral("Bmp"), state.settingsFile());
+    state.PathEmu = Modulo1::ReadIni(section, QStringLiteral("Rage"), state.settingsFile());
+    state.PathZipRom = Modulo1::ReadIni(section, QStringLiteral("Roms"), state.settingsFile());
+    state.PathScreenShot = Modulo1::ReadIni(section, QStringLiteral("Bmp"), state.settingsFile());
 
     // In memory only: the file keeps the values as they were written.
-    state.PathEmu = Modulo2::withTrailingSeparator(state.PathEmu);
-    state.PathZipRom = Modulo2::withTrailingSeparator(state.PathZipRom);
-    state.PathScreenShot = Modulo2::withTrailingSeparator(state.PathScreenShot);
+    state.PathEmu = withTrailingSeparator(state.PathEmu);
+    state.PathZipRom = withTrailingSeparator(state.PathZipRom);
+    state.PathScreenShot = withTrailingSeparator(state.PathScreenShot);
 
-    CheckPaths(state);
+    Modulo1::CheckPaths(state);
     // Files staged by a run that was killed while its emulator ran are removed now.
     recoverInterruptedStaging(state);
     return true;
@@ -71,7 +89,7 @@ bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder)
 {
     using Outcome = Modulo2::LockedFile::Outcome;
     const QString path =
-        Modulo2::resolvePath(Modulo2::withTrailingSeparator(programFolder), QStringLiteral(".marquee-instance"));
+        Modulo2::resolvePath(withTrailingSeparator(programFolder), QStringLiteral(".marquee-instance"));
     Outcome outcome = lock.open(path, true);
     if ((outcome == Outcome::NotRegular || outcome == Outcome::Failed) && clearInstanceName(path))
         outcome = lock.open(path, true);
@@ -79,21 +97,3 @@ bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder)
     // record either: nothing there for two instances to share.
     return outcome != Outcome::HeldByAnother;
 }
-
-int Main(State& state, const QString& programFolder)
-{
-    Modulo2::LockedFile instance;
-    if (!ClaimProgramFolder(instance, programFolder)) {
-        Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
-                             Modulo2::MessageIcon::Information);
-        return 1;
-    }
-    if (!PrepareStart(state, programFolder))
-        return 1;
-    Form_Main window(state);
-    FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
-    window.exec();
-    return 0;
-}
-
-} // namespace Modulo1

@@ -10,10 +10,17 @@
 
 namespace Modulo1 {
 
+// The whole program: the instance lock (a second instance says so and ends
+// with 1), PrepareStart, then Form_Main shown modally.
+// Returns the process exit code.
+int Main(State& state, const QString& programFolder);
+
+} // namespace Modulo1
+
 // Start-up steps before the main window: AppDir, FirstRun, FirstSetup,
 // the three folders with a trailing separator, CheckPaths.
 // Returns false when the program must end at once (first-run file failure).
-bool PrepareStart(State& state, const QString& programFolder);
+bool PrepareStart(Modulo1::State& state, const QString& programFolder);
 
 // One running instance per program folder, since two would share the
 // staging record and the emulator folder's "Tmp.txt". Takes the folder's
@@ -23,10 +30,3 @@ bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder)
 
 // Shown by a second instance, which then ends; %1 is the program folder.
 extern const QString kSecondInstanceMessage;
-
-// The whole program: the instance lock (a second instance says so and ends
-// with 1), PrepareStart, then Form_Main shown modally.
-// Returns the process exit code.
-int Main(State& state, const QString& programFolder);
-
-} // namespace Modulo1

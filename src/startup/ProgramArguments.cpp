@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-namespace Modulo1 {
-
 namespace {
 
 // Options that QGuiApplication, QApplication or the X11 platform read from
@@ -108,5 +106,3 @@ int printReply(const ArgumentsReply& reply)
     std::fflush(stdout);
     return reply.exitCode;
 }
-
-} // namespace Modulo1

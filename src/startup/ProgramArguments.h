@@ -5,8 +5,6 @@
 
 #include <string>
 
-namespace Modulo1 {
-
 struct ArgumentsReply
 {
     bool startWindow = true; // a plain start (toolkit options allowed): open the window
@@ -21,5 +19,3 @@ ArgumentsReply readProgramArguments(int argc, const char* const* argv);
 
 // Prints the reply's texts and returns its exit code.
 int printReply(const ArgumentsReply& reply);
-
-} // namespace Modulo1

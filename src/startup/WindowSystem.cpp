@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <utility>
 
-namespace Modulo1 {
-
 namespace {
 
 struct HeldMessage
@@ -103,5 +101,3 @@ std::unique_ptr<QApplication> openWindowSystem(int& argc, char** argv)
         passOn(message);
     return app;
 }
-
-} // namespace Modulo1

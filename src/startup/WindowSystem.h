@@ -7,11 +7,7 @@
 
 #include <memory>
 
-namespace Modulo1 {
-
 // Creates the application object (argc must outlive it). Messages the toolkit
 // logs while it starts are held back and passed on once it has started; when
 // it cannot start they are dropped for the one line.
 std::unique_ptr<QApplication> openWindowSystem(int& argc, char** argv);
-
-} // namespace Modulo1

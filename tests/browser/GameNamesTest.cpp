@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 using Modulo1::LastPathPart;
-using Modulo1::listArchiveFiles;
-using Modulo1::listEntryName;
 
 namespace {
 QString nativePath(QString path)
 {
-    return path.replace(QLatin1Char('/'), Modulo2::nativeSeparator());
+    return path.replace(QLatin1Char('/'), nativeSeparator());
 }
 } // namespace
 

@@ -66,14 +66,14 @@ TEST(OptionValueText, ReadsTheNumberAtTheStartRoundingHalfToEven)
         {"1e-400", 0},   {"5.e1", 50},   {"\xc2\xb2", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Modulo1::optionValueFromText(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(optionValueFromText(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';
 }
 
 TEST(OptionValueText, WritesDecimalWithoutBlanksAndRoundTripsTheValueOrder)
 {
-    EXPECT_EQ(Modulo1::optionValueText(0), "0");
-    EXPECT_EQ(Modulo1::optionValueText(-1), "-1");
-    EXPECT_EQ(Modulo1::optionValueText(-32768), "-32768");
+    EXPECT_EQ(optionValueText(0), "0");
+    EXPECT_EQ(optionValueText(-1), "-1");
+    EXPECT_EQ(optionValueText(-32768), "-32768");
 
     OptionValues v;
     v.ScanLines = 1;
@@ -84,10 +84,10 @@ TEST(OptionValueText, WritesDecimalWithoutBlanksAndRoundTripsTheValueOrder)
     v.Frame = 1;
     v.Rotate = 2;
     v.VideoMode = 5;
-    EXPECT_EQ(Modulo1::valuesInValueOrder(v), (QStringList{"1", "2", "-1", "1", "0", "1", "2", "5"}));
-    EXPECT_EQ(Modulo1::fromValueOrder(Modulo1::valuesInValueOrder(v)), v);
+    EXPECT_EQ(valuesInValueOrder(v), (QStringList{"1", "2", "-1", "1", "0", "1", "2", "5"}));
+    EXPECT_EQ(fromValueOrder(valuesInValueOrder(v)), v);
     // Missing texts count as 0.
-    EXPECT_EQ(Modulo1::fromValueOrder({}), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(fromValueOrder({}), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(GameOptionsFile, ReadsAGamesKeysWhateverTheirCaseAndZeroForMissingOnes)
@@ -95,10 +95,10 @@ TEST(GameOptionsFile, ReadsAGamesKeysWhateverTheirCaseAndZeroForMissingOnes)
     TempFolder root;
     const QString ini = root.write("RAGE.INI", "[Path]\r\nRage=/e/\r\n[puzzle]\r\njoystick=1\r\nVIDEOMODE=4\r\n"
                                                "FM=-1\r\nSync=junk\r\nRotate=2\r\n");
-    const OptionValues v = Modulo1::readGameOptions("PUZZLE", ini);
+    const OptionValues v = readGameOptions("PUZZLE", ini);
     EXPECT_EQ(v, (OptionValues{4, -1, 0, 1, 0, 0, 2, 0}));
-    EXPECT_EQ(Modulo1::readGameOptions("NOSECTION", ini), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(Modulo1::readGameOptions("PUZZLE", root.path() + "missing.ini"), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(readGameOptions("NOSECTION", ini), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(readGameOptions("PUZZLE", root.path() + "missing.ini"), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(GameOptionsFile, SavingOneGameAddsItsKeysInTheSaveOrderAndKeepsOtherLines)
@@ -116,7 +116,7 @@ TEST(GameOptionsFile, SavingOneGameAddsItsKeysInTheSaveOrderAndKeepsOtherLines)
     EXPECT_EQ(game, (QStringList{"; a note", "FM=0", "Custom=x", "VideoMode=0", "Sync=0", "ScanLines=0", "Frame=0",
                                  "Joystick=0", "NoSound=0", "Rotate=0"}));
     EXPECT_EQ(sectionLines(root.read("RAGE.INI"), "Path"), (QStringList{"Rage=/e/", "Roms=/r/", "Bmp=/b/"}));
-    EXPECT_EQ(Modulo1::readGameOptions("GAME", ini), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(readGameOptions("GAME", ini), (OptionValues{0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(GameOptionsFile, SavingForAllGamesKeyByKeyKeepsEveryOtherLine)
@@ -165,7 +165,7 @@ TEST(GameOptionsFile, AGameNamedPathNeverLosesTheFolderKeys)
             EXPECT_EQ(Modulo1::ReadIni("Path", "Rage", ini), "/e/");
             EXPECT_EQ(Modulo1::ReadIni("Path", "Roms", ini), "/r/");
             EXPECT_EQ(Modulo1::ReadIni("Path", "Bmp", ini), "/b/");
-            EXPECT_EQ(Modulo1::readGameOptions(name, ini), Modulo1::fromValueOrder(kDistinct));
+            EXPECT_EQ(readGameOptions(name, ini), fromValueOrder(kDistinct));
         }
     }
 }
@@ -207,7 +207,7 @@ TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgOrderWins)
         for (const QString& folder : c.folders)
             root.makeFolder("shots/" + folder);
         FileNameResolver::shared().clear();
-        const QString found = Modulo1::findScreenshot(shots, QString::fromUtf8(c.game));
+        const QString found = findScreenshot(shots, QString::fromUtf8(c.game));
         EXPECT_EQ(found, *c.expected ? shots + QString::fromUtf8(c.expected) : QString());
     }
 }

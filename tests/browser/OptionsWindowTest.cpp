@@ -349,8 +349,8 @@ TEST(SaveOptions, SaveForTheSelectedGameWritesItsSectionInBothModes)
     ASSERT_TRUE(control<FolderList>(window, "DirGame")->setPath(c.root.path() + "games/Bubble"));
     setShownOptions(window, kAlpha);
     window.Command1_Click();
-    EXPECT_EQ(Modulo1::readGameOptions("Bubble", c.state.settingsFile()), kAlpha);
-    EXPECT_EQ(Modulo1::readGameOptions("BETA", c.state.settingsFile()), chosen);
+    EXPECT_EQ(readGameOptions("Bubble", c.state.settingsFile()), kAlpha);
+    EXPECT_EQ(readGameOptions("BETA", c.state.settingsFile()), chosen);
 }
 
 TEST(SaveOptions, SaveForTheSelectedGameWithoutASelectionWarnsAndWritesNothing)
@@ -378,7 +378,7 @@ TEST(SaveOptions, SaveForAllGamesWritesEveryListedGameAndIsOffInFolderMode)
     setShownOptions(window, chosen);
     QTest::mouseClick(saveAll, Qt::LeftButton);
     for (const char* game : {"ALPHA", "BETA", "GAMMA"})
-        EXPECT_EQ(Modulo1::readGameOptions(game, c.state.settingsFile()), chosen) << game;
+        EXPECT_EQ(readGameOptions(game, c.state.settingsFile()), chosen) << game;
     EXPECT_EQ(Modulo1::ReadIni("OTHER", "VideoMode", c.state.settingsFile()), "4");
     EXPECT_EQ(Modulo1::ReadIni("Path", "Roms", c.state.settingsFile()), c.state.PathZipRom);
 
@@ -409,7 +409,7 @@ TEST(SaveOptions, AFirstRunGivesEveryListedGameAFreshSection)
     setShownOptions(window, kAlpha);
     window.Button_SaveAll_Click();
     EXPECT_EQ(shownOptions(window), kAlpha);
-    EXPECT_EQ(Modulo1::readGameOptions("ALPHA", ini), kAlpha);
+    EXPECT_EQ(readGameOptions("ALPHA", ini), kAlpha);
     EXPECT_EQ(Modulo1::ReadIni("Path", "Bmp", ini), c.state.PathScreenShot);
 }
 

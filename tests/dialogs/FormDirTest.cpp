@@ -20,7 +20,7 @@ namespace {
 QString withoutSeparator(const QString& folder)
 {
     QString result = folder;
-    if (result.size() > 1 && result.endsWith(Modulo2::nativeSeparator()))
+    if (result.size() > 1 && result.endsWith(nativeSeparator()))
         result.chop(1);
     return result;
 }
@@ -153,7 +153,7 @@ TEST_F(FormDirTest, ControlsTooltipsTabOrderAndTheTwoWidths)
 TEST_F(FormDirTest, StartingFolderFallbacks)
 {
     state.FilePattern = QStringLiteral("*.zip");
-    const QString root = Modulo2::driveRoot(QStringLiteral("/"));
+    const QString root = driveRoot(QStringLiteral("/"));
     struct Case
     {
         const char* name;
@@ -236,16 +236,16 @@ TEST_F(FormDirTest, OpeningAFolderMovesTheFileListAndAcceptGivesItWithOneSeparat
     emit folders->itemDoubleClicked(sub);
     EXPECT_EQ(entries(dialog.fileList()), QStringList{"inner.zip"});
     dialog.Button_Ok_Click();
-    EXPECT_EQ(state.PickedPath, roms + QStringLiteral("sub") + Modulo2::nativeSeparator());
+    EXPECT_EQ(state.PickedPath, roms + QStringLiteral("sub") + nativeSeparator());
 }
 
 TEST_F(FormDirTest, AcceptingADriveRootKeepsItsSingleSeparator)
 {
     state.FilePattern = QStringLiteral("*.zip");
     FormDir dialog(state);
-    ASSERT_TRUE(dialog.folderList()->setPath(Modulo2::currentDriveRoot()));
+    ASSERT_TRUE(dialog.folderList()->setPath(currentDriveRoot()));
     dialog.Button_Ok_Click();
-    EXPECT_EQ(state.PickedPath, Modulo2::currentDriveRoot());
+    EXPECT_EQ(state.PickedPath, currentDriveRoot());
 }
 
 TEST_F(FormDirTest, CancelAndEscapeClearThePickedFolder)

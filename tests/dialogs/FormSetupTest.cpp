@@ -225,7 +225,7 @@ TEST_F(FormSetupTest, ChangeDirectoriesWritesTheThreeFoldersAndTellsWhetherTheAr
             browseTo(shown, c.index, c.folder);
             clickButton(shown, c.accept ? "Button_Ok" : "Button_No");
         });
-        EXPECT_EQ(Modulo1::ChangeDirectories(state, nullptr), c.archivesChanged);
+        EXPECT_EQ(ChangeDirectories(state, nullptr), c.archivesChanged);
         EXPECT_EQ(state.DirCaption, QStringLiteral("FIND DIRECTORY"));
         if (!c.accept) {
             EXPECT_EQ(state.PathZipRom, before.PathZipRom);
@@ -252,21 +252,21 @@ TEST_F(FormSetupTest, CancelLeavesASettingsFileWrittenOnWindowsByteForByte)
     ASSERT_EQ(ini("Bmp"), state.PathScreenShot);
 
     whenModal<FormSetup>([&](FormSetup* shown) { clickButton(shown, "Button_No"); });
-    EXPECT_FALSE(Modulo1::ChangeDirectories(state, nullptr));
+    EXPECT_FALSE(ChangeDirectories(state, nullptr));
     EXPECT_EQ(tmp.read("app/RAGE.INI"), bytes);
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FormSetupTest, AFolderSaveThatFailsWarnsOnceAndKeepsTheFile)
 {
-    Modulo1::WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
+    WriteFolders(state.settingsFile(), state.PathEmu, state.PathZipRom, state.PathScreenShot);
     const QByteArray before = tmp.read("app/RAGE.INI");
     whenModal<FormSetup>([&](FormSetup* shown) {
         browseTo(shown, 1, other);
         clickButton(shown, "Button_Ok");
     });
     IniSaver::setFailureAfterBytes(10);
-    const bool changed = Modulo1::ChangeDirectories(state, nullptr);
+    const bool changed = ChangeDirectories(state, nullptr);
     IniSaver::setFailureAfterBytes(-1);
     EXPECT_TRUE(changed);
     ASSERT_EQ(messages.shown.size(), 1u);

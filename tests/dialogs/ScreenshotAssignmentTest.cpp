@@ -161,7 +161,7 @@ TEST_F(AssignScreenshotTest, NoGameSelectedShowsAMessageAndNoDialog)
 {
     for (const std::optional<QString>& game : {std::optional<QString>(), std::optional<QString>(QString())}) {
         messages.shown.clear();
-        EXPECT_FALSE(Modulo1::AssignScreenshot(state, nullptr, game));
+        EXPECT_FALSE(AssignScreenshot(state, nullptr, game));
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].title, QStringLiteral("!!WARNING!!"));
         EXPECT_EQ(messages.shown[0].text, QStringLiteral("Select the game from the list"));
@@ -181,7 +181,7 @@ TEST_F(AssignScreenshotTest, AcceptWithoutSelectionKeepsTheDialogThenTheSecondAc
         select(dialog, QStringLiteral("shot1.gif"));
         clickButton(dialog, "Button_Ok");
     });
-    EXPECT_TRUE(Modulo1::AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
+    EXPECT_TRUE(AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(messages.texts(), QStringList{"Select screenshot from the list"});
     EXPECT_EQ(state.DirMode, 1);
@@ -199,7 +199,7 @@ TEST_F(AssignScreenshotTest, RefusalAndCancelChangeNothingOnDisk)
         select(dialog, QStringLiteral("alpha.GIF"));
         clickButton(dialog, "Button_Ok");
     });
-    EXPECT_TRUE(Modulo1::AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
+    EXPECT_TRUE(AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
     EXPECT_EQ(messages.texts(), QStringList{"This operation is illegal"});
     EXPECT_EQ(shots(), before);
 
@@ -207,7 +207,7 @@ TEST_F(AssignScreenshotTest, RefusalAndCancelChangeNothingOnDisk)
         select(dialog, QStringLiteral("shot1.gif"));
         clickButton(dialog, "Button_No");
     });
-    EXPECT_TRUE(Modulo1::AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
+    EXPECT_TRUE(AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
     EXPECT_EQ(shots(), before);
     EXPECT_EQ(state.PickedPath, QString());
 }
@@ -221,7 +221,7 @@ TEST_F(AssignScreenshotTest, ARenameThatCannotSucceedWarnsAndKeepsTheOldScreensh
         select(dialog, QStringLiteral("other.wmf"));
         clickButton(dialog, "Button_Ok");
     });
-    EXPECT_TRUE(Modulo1::AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
+    EXPECT_TRUE(AssignScreenshot(state, nullptr, QStringLiteral("ALPHA")));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("!!WARNING!!"));
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("ALPHA.wmf"))) << messages.shown[0].text.toStdString();

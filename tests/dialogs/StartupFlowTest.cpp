@@ -73,7 +73,7 @@ protected:
     {
         return Modulo1::ReadIni(QStringLiteral("Path"), key, state.settingsFile());
     }
-    QString currentFolder() const { return Modulo2::withTrailingSeparator(QDir::currentPath()); }
+    QString currentFolder() const { return withTrailingSeparator(QDir::currentPath()); }
 
     TempFolder tmp;
     CurrentFolderGuard folderGuard;
@@ -139,7 +139,7 @@ TEST_F(StartupFlowTest, FolderCheckPassingAtOnceShowsNothingWritesNothingAndEnds
     EXPECT_FALSE(QFileInfo::exists(state.settingsFile()));
     EXPECT_EQ(currentFolder(), shots);
 
-    state.PathEmu = state.PathZipRom = state.PathScreenShot = Modulo2::currentDriveRoot();
+    state.PathEmu = state.PathZipRom = state.PathScreenShot = currentDriveRoot();
     Modulo1::CheckPaths(state);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -193,7 +193,7 @@ TEST_F(StartupFlowTest, FolderCheckWhoseSaveFailsWarnsOnceForItAndGoesOn)
 
 TEST_F(StartupFlowTest, FolderCheckRejectsAFolderEndingWithTwoSeparators)
 {
-    const QString doubled = QString(Modulo2::nativeSeparator());
+    const QString doubled = QString(nativeSeparator());
     const QString messagesByIndex[3] = {"Path emulator is wrong", "Path roms is wrong", "Path screenshots is wrong"};
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
@@ -214,9 +214,9 @@ TEST_F(StartupFlowTest, FolderCheckRejectsAFolderEndingWithTwoSeparators)
 TEST_F(StartupFlowTest, StartWithoutPathSectionUsesThreeRootFoldersWithoutSetup)
 {
     tmp.write("app/RAGE.INI", "[Other]\r\nx=1\r\n");
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_FALSE(state.FirstRun);
-    const QString root = Modulo2::currentDriveRoot();
+    const QString root = currentDriveRoot();
     EXPECT_EQ(state.PathEmu, root);
     EXPECT_EQ(state.PathZipRom, root);
     EXPECT_EQ(state.PathScreenShot, root);
@@ -228,7 +228,7 @@ TEST_F(StartupFlowTest, StartWithoutPathSectionUsesThreeRootFoldersWithoutSetup)
 TEST_F(StartupFlowTest, ASettingsFileNamedInAnotherLetterCaseIsTheSettingsFile)
 {
     tmp.write("app/rage.ini", ("[path]\r\nrage=" + emu + "\r\nroms=" + roms + "\r\nbmp=" + shots + "\r\n").toUtf8());
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_FALSE(state.FirstRun);
     EXPECT_EQ(state.PathZipRom, roms);
     EXPECT_TRUE(messages.shown.empty());
@@ -242,7 +242,7 @@ TEST_F(StartupFlowTest, StartAddsOneSeparatorInMemoryAndRejectsTwo)
     bareEmu.chop(1);
     const QByteArray passing = ("[Path]\r\nRage=" + bareEmu + "\r\nRoms=" + roms + "\r\nBmp=" + shots + "\r\n").toUtf8();
     tmp.write("app/RAGE.INI", passing);
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_EQ(state.PathEmu, emu);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(tmp.read("app/RAGE.INI"), passing); // the file keeps the value without it
@@ -250,7 +250,7 @@ TEST_F(StartupFlowTest, StartAddsOneSeparatorInMemoryAndRejectsTwo)
     const QByteArray file = ("[Path]\r\nRage=" + bareEmu + "\r\nRoms=" + roms + "/\r\nBmp=" + shots + "\r\n").toUtf8();
     tmp.write("app/RAGE.INI", file);
     answerSetup({{1, roms}});
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_EQ(state.PathEmu, emu);
     EXPECT_EQ(messages.texts(), QStringList{"Path roms is wrong"});
     EXPECT_EQ(state.PathZipRom, roms);
@@ -263,17 +263,17 @@ TEST_F(StartupFlowTest, StartAddsOneSeparatorInMemoryAndRejectsTwo)
 TEST_F(StartupFlowTest, StartWithoutSettingsFileThatIsCancelledGoesOnWithRootFolders)
 {
     answerSetup({{0, emu}}, false);
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_TRUE(state.FirstRun);
     EXPECT_FALSE(QFileInfo::exists(state.settingsFile()));
-    EXPECT_EQ(state.PathEmu, Modulo2::currentDriveRoot());
-    EXPECT_EQ(state.PathScreenShot, Modulo2::currentDriveRoot());
+    EXPECT_EQ(state.PathEmu, currentDriveRoot());
+    EXPECT_EQ(state.PathScreenShot, currentDriveRoot());
 }
 
 TEST_F(StartupFlowTest, StartWithoutSettingsFileThatIsAcceptedReadsTheNewFile)
 {
     answerSetup({{0, emu}, {1, roms}, {2, shots}});
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_TRUE(state.FirstRun);
     EXPECT_EQ((QStringList{state.PathEmu, state.PathZipRom, state.PathScreenShot}), (QStringList{emu, roms, shots}));
     EXPECT_TRUE(messages.shown.empty());
@@ -282,7 +282,7 @@ TEST_F(StartupFlowTest, StartWithoutSettingsFileThatIsAcceptedReadsTheNewFile)
 TEST_F(StartupFlowTest, StartEndsWhenTheFirstRunFileCannotBeWritten)
 {
     // A missing program folder takes no file: the start ends before the setup dialog.
-    EXPECT_FALSE(Modulo1::PrepareStart(state, tmp.path() + QStringLiteral("no-such-folder")));
+    EXPECT_FALSE(PrepareStart(state, tmp.path() + QStringLiteral("no-such-folder")));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("folder is missing"))) << messages.joinedTexts().toStdString();

@@ -156,9 +156,9 @@ int iniSave(const QStringList& args)
             batch.writeKey(QStringLiteral("GAME%1").arg(game, 5, 10, QChar('0')), "Rotate", "1");
         result = batch.commit();
     } else if (operation == "folders") {
-        result = Modulo1::WriteFolders(file, "/new/emu/", "/new/roms/", "/new/shots/");
+        result = WriteFolders(file, "/new/emu/", "/new/roms/", "/new/shots/");
     } else if (operation == "initial") {
-        result = Modulo1::WriteInitialIni(file, "/new/emu/", "/new/roms/", "/new/shots/");
+        result = WriteInitialIni(file, "/new/emu/", "/new/roms/", "/new/shots/");
     }
     switch (result.status()) {
     case IniWriteResult::Status::Written:
@@ -177,7 +177,7 @@ int iniSave(const QStringList& args)
 int claim(const QString& programFolder)
 {
     Modulo2::LockedFile lock;
-    if (!Modulo1::ClaimProgramFolder(lock, programFolder)) {
+    if (!ClaimProgramFolder(lock, programFolder)) {
         say("refused");
         return 1;
     }

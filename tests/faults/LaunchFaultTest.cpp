@@ -114,12 +114,12 @@ TEST(LaunchKilled, NextStartCleansUpAfterTheProgramWasKilledAtAnyMoment)
         const qint64 pid = recordedEmulator(c);
         if (pid > 0 && Modulo2::processIsRunning(pid)) {
             const QStringList running = c.stagingTree();
-            EXPECT_FALSE(Modulo1::recoverInterruptedStaging(c.state));
+            EXPECT_FALSE(recoverInterruptedStaging(c.state));
             EXPECT_EQ(c.stagingTree(), running) << "files were removed under a running emulator";
         }
         releaseEmulator(c, pid ? pid : c.emulatorPid());
 
-        EXPECT_TRUE(Modulo1::recoverInterruptedStaging(c.state));
+        EXPECT_TRUE(recoverInterruptedStaging(c.state));
         expectNothingLeft(c, before);
         if (testing::Test::HasFailure())
             return;

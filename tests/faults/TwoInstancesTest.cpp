@@ -33,7 +33,7 @@ TEST(TwoInstances, ASecondInstanceOnTheSameProgramFolderSaysSoAndEnds)
         second.kill(SIGKILL); // it went on to show a window
     ASSERT_TRUE(ended) << "the second instance did not end: " << second.lines().join('\n').toStdString();
     EXPECT_EQ(second.lines(),
-              (QStringList{"message " + Modulo1::kSecondInstanceMessage.arg(QDir::toNativeSeparators(c.state.AppDir)),
+              (QStringList{"message " + kSecondInstanceMessage.arg(QDir::toNativeSeparators(c.state.AppDir)),
                            "exit 1"}));
     EXPECT_FALSE(QFile::exists(c.state.settingsFile())) << "the second instance ran the first-run setup";
 
@@ -119,14 +119,14 @@ TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed
     ASSERT_FALSE(record.isEmpty());
 
     // This process is the second instance: its start-up recovery and its PLAY.
-    EXPECT_EQ(Modulo1::recoverStaging(c.state), Modulo1::Recovery::HeldByAnother);
+    EXPECT_EQ(recoverStaging(c.state), Recovery::HeldByAnother);
     QStringList shown;
     GameLauncher launcher(c.state, {[&](const QString& text) { shown << text; }, {}, {}});
     LaunchRequest request;
     request.selectedIndex = 0;
     request.listGame = "GAME";
     launcher.startGame(request);
-    EXPECT_EQ(shown, QStringList{Modulo1::kStagingHeldMessage});
+    EXPECT_EQ(shown, QStringList{kStagingHeldMessage});
     EXPECT_EQ(c.stagingTree(), staged);
     QFile file(StagingManifest::pathFor(c.state));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -179,7 +179,7 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(killedRecord);
     copy.close();
-    EXPECT_EQ(Modulo1::recoverStaging(other), Modulo1::Recovery::Done);
+    EXPECT_EQ(recoverStaging(other), Recovery::Done);
     EXPECT_EQ(c.stagingTree(), staged);
     QFile::remove(StagingManifest::pathFor(other));
 
@@ -193,7 +193,7 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
         Watchdog watchdog("a second copy's PLAY in the shared emulator folder");
         launcher.startGame(request);
     }
-    EXPECT_EQ(shown, QStringList{Modulo1::kEmulatorFolderHeldMessage.arg(
+    EXPECT_EQ(shown, QStringList{kEmulatorFolderHeldMessage.arg(
                          QDir::toNativeSeparators(QFileInfo(c.listingFile()).absolutePath()))});
     EXPECT_EQ(c.stagingTree(), staged);
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));

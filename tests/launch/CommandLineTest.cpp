@@ -86,12 +86,12 @@ TEST(CommandLine, TheGameIsLowerCaseAndAlwaysFollowedByOneBlank)
         {"", "", "Rage.exe  "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Modulo1::emulatorCommandLine(QString::fromUtf8(c.game), QString::fromUtf8(c.switches)),
+        EXPECT_EQ(emulatorCommandLine(QString::fromUtf8(c.game), QString::fromUtf8(c.switches)),
                   QString::fromUtf8(c.line))
             << c.game;
     }
     // Lower case follows Unicode, not only ASCII.
-    EXPECT_EQ(Modulo1::emulatorCommandLine(QStringLiteral("ÉCLAIR"), QString()), QStringLiteral("Rage.exe éclair "));
+    EXPECT_EQ(emulatorCommandLine(QStringLiteral("ÉCLAIR"), QString()), QStringLiteral("Rage.exe éclair "));
 }
 
 TEST(CommandLine, SplitsAsTheWindowsRuntimeDoes)
@@ -118,5 +118,5 @@ TEST(CommandLine, SplitsAsTheWindowsRuntimeDoes)
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Modulo1::splitCommandLine(QString::fromUtf8(c.line)), c.arguments) << c.line;
+        EXPECT_EQ(splitCommandLine(QString::fromUtf8(c.line)), c.arguments) << c.line;
 }

@@ -179,7 +179,7 @@ TEST(Extraction, ArchivesThatCannotBeStagedStopTheStartWithABox)
         QStringList said;
     };
     const QByteArray data(5000, 'd');
-    const std::uint32_t crc = Modulo1::zipCrc32(data.constData(), std::size_t(data.size()));
+    const std::uint32_t crc = zipCrc32(data.constData(), std::size_t(data.size()));
     const std::vector<Case> cases = {
         {"damaged entry",
          rawZip({{.name = "A.ROM", .data = "a"}, {.name = "B.ROM", .data = data, .deflate = true, .crc = crc + 1}}),

@@ -234,7 +234,7 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         const UnZipResult staged = Modulo2::UnZip(g.roms("Puzzle.zip"), g.staging, earlier);
         ASSERT_TRUE(staged.ok) << staged.error.toStdString();
         ASSERT_TRUE(earlier.markListed());
-        ASSERT_TRUE(Modulo1::writeListingFile(g.emu("Tmp.txt"), staged.listing, nullptr));
+        ASSERT_TRUE(writeListingFile(g.emu("Tmp.txt"), staged.listing, nullptr));
         QProcess hung;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARQUEE_STANDIN_IGNORE_TERM", "1");
@@ -275,7 +275,7 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
             EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM")) << "the earlier run's files wait for it";
             hung.kill();
             hung.waitForFinished();
-            EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.state));
+            EXPECT_TRUE(recoverInterruptedStaging(g.state));
         }
     }
 }
@@ -419,12 +419,12 @@ TEST(KilledWait, TheNextStartRemovesWhatTheKilledProgramStaged)
     // Killed mid-wait: its staging is still on disk, and the emulator runs.
     EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
     EXPECT_TRUE(QFileInfo::exists(g.emu("Tmp.txt")));
-    EXPECT_FALSE(Modulo1::recoverInterruptedStaging(g.state));
+    EXPECT_FALSE(recoverInterruptedStaging(g.state));
     EXPECT_TRUE(QFileInfo::exists(g.staging + "PUZZLE.ROM"));
 
     g.root.write("release", "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Modulo2::processIsRunning(emulatorPid); }, 30000));
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.state));
+    EXPECT_TRUE(recoverInterruptedStaging(g.state));
     waitpid(static_cast<pid_t>(emulatorPid), nullptr, 0);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 

@@ -27,27 +27,27 @@ TEST(ListingFile, NamesAreReadUpToTheFirstBlankOfEachFinishedLine)
         {"the first star ends the reading even inside a line", "A*B 1\nC 2\n", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Modulo1::listedNames(c.text), c.names) << c.what;
+        EXPECT_EQ(listedNames(c.text), c.names) << c.what;
 }
 
 TEST(ListingFile, TheFileHoldsTheTrimmedBufferAndALineEnd)
 {
-    QByteArray buffer = Modulo1::emptyListingBuffer();
+    QByteArray buffer = emptyListingBuffer();
     ASSERT_EQ(buffer.size(), 64000);
     EXPECT_EQ(buffer.count('*'), 64000);
 
     buffer.replace(0, 10, "  A.ROM 1\n");
-    const QByteArray text = Modulo1::listingFileText(buffer);
+    const QByteArray text = listingFileText(buffer);
     EXPECT_TRUE(text.startsWith("A.ROM 1\n*"));
     EXPECT_TRUE(text.endsWith("*\r\n"));
     EXPECT_EQ(text.size(), 64000 - 2 + 2);
     // Only blanks are trimmed, not tabs or line feeds.
-    EXPECT_EQ(Modulo1::listingFileText(" \tA \n "), QByteArray("\tA \n\r\n"));
+    EXPECT_EQ(listingFileText(" \tA \n "), QByteArray("\tA \n\r\n"));
 
     TempFolder folder;
     QString error;
-    ASSERT_TRUE(Modulo1::writeListingFile(folder.path() + "Tmp.txt", buffer, &error)) << error.toStdString();
+    ASSERT_TRUE(writeListingFile(folder.path() + "Tmp.txt", buffer, &error)) << error.toStdString();
     EXPECT_EQ(folder.read("Tmp.txt"), text);
-    EXPECT_FALSE(Modulo1::writeListingFile(folder.path() + "missing/Tmp.txt", buffer, &error));
+    EXPECT_FALSE(writeListingFile(folder.path() + "missing/Tmp.txt", buffer, &error));
     EXPECT_FALSE(error.isEmpty());
 }

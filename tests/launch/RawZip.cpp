@@ -34,7 +34,7 @@ QByteArray unicodePathField(const QByteArray& storedName, const QByteArray& utf8
     put16(field, 0x7075);
     put16(field, 5 + utf8Name.size());
     field.append(char(1));
-    put32(field, Modulo1::zipCrc32(storedName.constData(), std::size_t(storedName.size())));
+    put32(field, zipCrc32(storedName.constData(), std::size_t(storedName.size())));
     field.append(utf8Name);
     return field;
 }
@@ -45,7 +45,7 @@ QByteArray rawZip(const std::vector<RawZipEntry>& entries, const RawZipLayout& l
     QByteArray directory;
     for (const RawZipEntry& e : entries) {
         const QByteArray payload = e.stored ? *e.stored : e.deflate ? deflated(e.data) : e.data;
-        const std::uint32_t crc = e.crc ? *e.crc : Modulo1::zipCrc32(e.data.constData(), std::size_t(e.data.size()));
+        const std::uint32_t crc = e.crc ? *e.crc : zipCrc32(e.data.constData(), std::size_t(e.data.size()));
         const std::uint64_t size = e.size ? *e.size : std::uint64_t(e.data.size());
         const std::uint64_t compressed = e.deflate || !e.size ? std::uint64_t(payload.size()) : size;
         const std::uint16_t flags = e.utf8Flag ? 0x0800 : 0;

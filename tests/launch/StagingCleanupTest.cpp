@@ -32,7 +32,7 @@ struct LeftStaging
         const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, manifest);
         EXPECT_TRUE(result.ok) << result.error.toStdString();
         EXPECT_TRUE(manifest.markListed());
-        EXPECT_TRUE(Modulo1::writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
+        EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
     }
     StagingManifest::Contents record() const { return StagingManifest::read(recordPath).value(); }
 
@@ -113,12 +113,12 @@ TEST(RecoverInterruptedStaging, RemovesWhatAKilledProgramLeft)
     LeftStaging s{{"A.ROM", "a"}, {"sub/b.rom", "b"}};
     s.c.root.write("emu/PUZZLE/user.cfg", "user");
     s.leave();
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_TRUE(recoverInterruptedStaging(s.c.state));
     EXPECT_EQ(treeOf(s.staging), QStringList{"user.cfg"});
     EXPECT_FALSE(QFileInfo::exists(s.c.emu("Tmp.txt")));
     EXPECT_FALSE(QFileInfo::exists(s.recordPath));
     // Nothing left: a second call has nothing to do.
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_TRUE(recoverInterruptedStaging(s.c.state));
 }
 
 TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
@@ -132,12 +132,12 @@ TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
     ASSERT_TRUE(s.manifest.setProcessId(sleeper.processId()));
     s.leave();
 
-    EXPECT_FALSE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_FALSE(recoverInterruptedStaging(s.c.state));
     EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
 
     sleeper.kill();
     sleeper.waitForFinished();
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+    EXPECT_TRUE(recoverInterruptedStaging(s.c.state));
     EXPECT_TRUE(treeOf(s.staging).isEmpty());
 }
 
@@ -155,7 +155,7 @@ TEST(RecoverInterruptedStaging, AnUnrelatedProcessWithTheRecordedIdentifierDoesN
         LeftStaging s{{"A.ROM", "a"}};
         ASSERT_TRUE(s.manifest.setProcessId(alive)); // records the true mark
         s.leave();
-        EXPECT_FALSE(Modulo1::recoverInterruptedStaging(s.c.state));
+        EXPECT_FALSE(recoverInterruptedStaging(s.c.state));
         EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
         QFile::remove(s.recordPath);
     }
@@ -166,7 +166,7 @@ TEST(RecoverInterruptedStaging, AnUnrelatedProcessWithTheRecordedIdentifierDoesN
         ASSERT_TRUE(record.open(QIODevice::Append));
         record.write(QStringLiteral("process %1\nstarted %2\n").arg(alive).arg("another-boot:1").toUtf8());
         record.close();
-        EXPECT_TRUE(Modulo1::recoverInterruptedStaging(s.c.state));
+        EXPECT_TRUE(recoverInterruptedStaging(s.c.state));
         EXPECT_TRUE(treeOf(s.staging).isEmpty());
     }
 }
@@ -177,7 +177,7 @@ TEST(RecoverInterruptedStaging, AnUnreadableRecordIsRemovedAndNothingElse)
     Collection c(false);
     c.root.write("emu/PUZZLE/A.ROM", "a");
     c.root.write("app/.marquee-staging", "not a record\nfile A.ROM\n");
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(c.state));
+    EXPECT_TRUE(recoverInterruptedStaging(c.state));
     EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(c.state)));
     EXPECT_EQ(c.root.read("emu/PUZZLE/A.ROM"), "a");
 }

@@ -62,7 +62,7 @@ struct LeftGame
         const UnZipResult result = stageHeld(manifest, entries);
         FileIdentity listing;
         ASSERT_TRUE(manifest.markListed());
-        ASSERT_TRUE(Modulo1::writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr, &listing));
+        ASSERT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr, &listing));
         ASSERT_TRUE(manifest.listingWritten(listing));
         if (processId > 0) {
             ASSERT_TRUE(manifest.setProcessId(processId, program));
@@ -159,7 +159,7 @@ TEST(StagingRecordTrust, ARecordThatPointsElsewhereOrNamesOthersFilesDeletesNoth
         g.writeRecord("marquee-staging 2\n" + c.lines(g));
         {
             Watchdog watchdog(c.what);
-            EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state)) << c.what;
+            EXPECT_TRUE(recoverInterruptedStaging(g.c.state)) << c.what;
         }
         QDir::setCurrent(before);
         g.expectUserFilesKept(c.what);
@@ -175,7 +175,7 @@ TEST(StagingRecordTrust, OnlyFilesStillAsTheExtractionWroteThemAreDeleted)
     g.c.root.write("emu/PUZZLE/A.ROM", "saved by the emulator");
     QFile::remove(g.staging + "B.ROM");
     g.c.root.write("emu/PUZZLE/B.ROM", "b");
-    ASSERT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+    ASSERT_TRUE(recoverInterruptedStaging(g.c.state));
     EXPECT_EQ(treeOf(g.staging), (QStringList{"A.ROM", "B.ROM", "user.rom"}));
     EXPECT_FALSE(QFileInfo::exists(g.c.emu("Tmp.txt")));
     g.expectUserFilesKept("after the clean-up");
@@ -189,7 +189,7 @@ TEST(StagingRecordTrust, ARecordOfTheFirstFormDeletesOnlyWhatCannotHoldAnything)
     g.writeRecord("marquee-staging 1\nstaging " + g.encoded(g.staging) + "\nlisting " + g.encoded(g.c.emu("Tmp.txt"))
                   + "\nfolder sub\nfile user.rom\nfile EMPTY.ROM\nlisted\n");
     g.c.root.write("emu/Tmp.txt", "user.rom 10\nEMPTY.ROM 0\n*\r\n");
-    ASSERT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+    ASSERT_TRUE(recoverInterruptedStaging(g.c.state));
     EXPECT_EQ(treeOf(g.staging), QStringList{"user.rom"});
     EXPECT_FALSE(QFileInfo::exists(g.c.emu("Tmp.txt")));
     g.expectUserFilesKept("after a first-form record");
@@ -223,7 +223,7 @@ TEST(StagingRecordTrust, ARecordLongerThanAnyStagingWritesIsNotActedOn)
         for (; written < c.lines; ++written)
             record += "listed\n";
         g.writeRecord(record);
-        ASSERT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+        ASSERT_TRUE(recoverInterruptedStaging(g.c.state));
         EXPECT_EQ(QFileInfo::exists(g.c.emu("PUZZLE/EMPTY.ROM")), !c.deleted);
         g.expectUserFilesKept(c.what);
     }
@@ -259,7 +259,7 @@ TEST(StagingRecordFiles, PipesDevicesAndLinksInPlaceOfTheRecordOrListingNeitherH
         {
             Watchdog watchdog(c.what);
             EXPECT_FALSE(StagingManifest::read(path).has_value()) << c.what;
-            EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state)) << c.what;
+            EXPECT_TRUE(recoverInterruptedStaging(g.c.state)) << c.what;
         }
         EXPECT_FALSE(QFileInfo::exists(g.recordPath) || QFileInfo(g.recordPath).isSymLink()) << c.what;
         if (c.staged) { // the record's own identities still clean the staging up
@@ -292,7 +292,7 @@ TEST(StagingRecordLock, ARecordHeldByAnotherIsNeitherRecoveredNorReplaced)
     g.stageHeld(first, {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     const QByteArray recordBefore = g.c.root.read("app/.marquee-staging");
 
-    EXPECT_EQ(Modulo1::recoverStaging(g.c.state), Modulo1::Recovery::HeldByAnother);
+    EXPECT_EQ(recoverStaging(g.c.state), Recovery::HeldByAnother);
     StagingManifest second;
     QString error;
     EXPECT_FALSE(second.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), &error));
@@ -331,11 +331,11 @@ TEST(StagingRecordPaths, RelativeFoldersAreRecordedAbsolute)
     g.stage({{"A.ROM", "a"}});
     g.c.root.write("elsewhere/emu/PUZZLE/A.ROM", "a");
     QDir::setCurrent(g.c.root.path() + "elsewhere");
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+    EXPECT_TRUE(recoverInterruptedStaging(g.c.state));
     EXPECT_EQ(g.c.root.read("elsewhere/emu/PUZZLE/A.ROM"), "a");
     EXPECT_TRUE(QFileInfo::exists(g.recordPath));
     QDir::setCurrent(g.c.root.path());
-    EXPECT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+    EXPECT_TRUE(recoverInterruptedStaging(g.c.state));
     QDir::setCurrent(before);
     EXPECT_EQ(treeOf(g.staging), QStringList{"user.rom"});
     EXPECT_FALSE(QFileInfo::exists(g.recordPath));
@@ -389,7 +389,7 @@ TEST(DeepEntries, PathsDeeperThanSixtyFourLevelsAreRefusedAsHostile)
         bool accepted;
     };
     for (const Case& c : std::vector<Case>{{1, true}, {64, true}, {65, false}, {2000, false}}) {
-        const EntryPath checked = Modulo1::checkEntryPath(nested(c.levels));
+        const EntryPath checked = checkEntryPath(nested(c.levels));
         EXPECT_EQ(checked.accepted, c.accepted) << c.levels << " levels";
     }
 
@@ -399,7 +399,7 @@ TEST(DeepEntries, PathsDeeperThanSixtyFourLevelsAreRefusedAsHostile)
     g.stage({{nested(64), "deep"}, {"x/" + nested(2000), "hostile"}, {"A.ROM", "a"}});
     EXPECT_TRUE(QFileInfo::exists(g.staging + nested(64)));
     EXPECT_FALSE(QFileInfo::exists(g.staging + "x"));
-    ASSERT_TRUE(Modulo1::recoverInterruptedStaging(g.c.state));
+    ASSERT_TRUE(recoverInterruptedStaging(g.c.state));
     EXPECT_EQ(treeOf(g.staging), QStringList{"user.rom"});
 }
 
@@ -434,7 +434,7 @@ TEST(StagingRecordProcess, ARunningProcessWithoutAStartMarkBlocksOnlyWhenItCould
         g.writeRecord(record);
         ASSERT_FALSE(StagingManifest::read(g.recordPath)->processMark.size()) << c.what;
 
-        EXPECT_EQ(Modulo1::recoverInterruptedStaging(g.c.state), !c.blocks) << c.what;
+        EXPECT_EQ(recoverInterruptedStaging(g.c.state), !c.blocks) << c.what;
         EXPECT_EQ(treeOf(g.staging).size(), c.blocks ? 2 : 1) << c.what;
         sleeper.kill();
         sleeper.waitForFinished();

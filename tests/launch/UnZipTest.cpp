@@ -54,7 +54,7 @@ TEST(UnZip, ExtractsFilesAndFoldersListsAndRecordsThem)
               (QStringList{"PUZZLE.ROM", "my file.rom", "sub", "sub/deep", "sub/deep/b.bin", "été.rom"}));
     EXPECT_EQ(s.root.read("emu/PUZZLE/sub/deep/b.bin"), "bb");
 
-    ASSERT_EQ(result.listing.size(), Modulo1::kListingBufferSize);
+    ASSERT_EQ(result.listing.size(), kListingBufferSize);
     EXPECT_TRUE(result.listing.startsWith("PUZZLE.ROM 3\nsub/deep/b.bin 2\nmy file.rom 5\n"
                                           "\xc3\xa9t\xc3\xa9.rom 6\n*"));
     EXPECT_TRUE(result.listing.endsWith("*"));
@@ -233,7 +233,7 @@ QByteArray romB(int size)
 TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
 {
     const QByteArray b = romB(8000);
-    const std::uint32_t crcOfB = Modulo1::zipCrc32(b.constData(), std::size_t(b.size()));
+    const std::uint32_t crcOfB = zipCrc32(b.constData(), std::size_t(b.size()));
     struct Case
     {
         const char* what;
@@ -284,8 +284,8 @@ TEST(UnZip, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(result.error.contains("Puzzle.zip holds 1")) << result.error.toStdString();
     EXPECT_TRUE(result.error.contains(" free on the disk of the game's folder")) << result.error.toStdString();
     // The box says once that nothing was extracted.
-    EXPECT_EQ(Modulo1::extractionFailureText(result).count(QStringLiteral("othing was extracted")), 1)
-        << Modulo1::extractionFailureText(result).toStdString();
+    EXPECT_EQ(extractionFailureText(result).count(QStringLiteral("othing was extracted")), 1)
+        << extractionFailureText(result).toStdString();
     EXPECT_TRUE(treeOf(s.staging).isEmpty());
     EXPECT_TRUE(s.record().files.isEmpty());
 }
@@ -451,15 +451,15 @@ TEST(UnZip, CodePage437DecodesEveryRowOfItsUpperHalf)
         {'\xff', u'\u00a0'}, {'A', u'A'}, {'~', u'~'},
     };
     for (const auto& [byte, expected] : samples)
-        EXPECT_EQ(Modulo1::decodeCp437(QByteArray(1, byte)), QString(QChar(expected))) << int(static_cast<unsigned char>(byte));
+        EXPECT_EQ(decodeCp437(QByteArray(1, byte)), QString(QChar(expected))) << int(static_cast<unsigned char>(byte));
 }
 
 TEST(UnZip, ZipChecksumMatchesKnownValues)
 {
-    EXPECT_EQ(Modulo1::zipCrc32("123456789", 9), 0xcbf43926u);
-    EXPECT_EQ(Modulo1::zipCrc32("", 0), 0u);
+    EXPECT_EQ(zipCrc32("123456789", 9), 0xcbf43926u);
+    EXPECT_EQ(zipCrc32("", 0), 0u);
     // Fed in parts, the same as in one piece.
-    EXPECT_EQ(Modulo1::zipCrc32("6789", 4, Modulo1::zipCrc32("12345", 5)), 0xcbf43926u);
+    EXPECT_EQ(zipCrc32("6789", 4, zipCrc32("12345", 5)), 0xcbf43926u);
 }
 
 TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)

@@ -53,7 +53,7 @@ TEST_F(ListedFolder, MissingFolderFailsAndKeepsTheListing)
 {
     EXPECT_FALSE(list.setFolder(tmp.path() + QStringLiteral("gone")));
     EXPECT_FALSE(list.setFolder(QString()));
-    EXPECT_EQ(Modulo2::withTrailingSeparator(list.folder()), tmp.path());
+    EXPECT_EQ(withTrailingSeparator(list.folder()), tmp.path());
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(list.selectedIndex(), -1);
 }

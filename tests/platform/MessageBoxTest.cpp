@@ -61,7 +61,7 @@ TEST(AskChoice, EnterAndEscapeGiveTheCancelAndAClickGivesItsAnswer)
                 shown << button->text();
             c.answer(box);
         });
-        EXPECT_EQ(Modulo2::askChoice(nullptr, Modulo2::kWarningTitle, "The emulator is still running.", answers),
+        EXPECT_EQ(Modulo2::askChoice(nullptr, kWarningTitle, "The emulator is still running.", answers),
                   c.expected);
         EXPECT_EQ(shown.size(), 3);
         for (const QString& answer : answers)

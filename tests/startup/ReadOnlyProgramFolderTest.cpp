@@ -46,7 +46,7 @@ TEST(ReadOnlyProgramFolderTest, FirstRunSaysWhatToDoBeforeAskingForTheFolders)
     MessageRecorder messages;
     SetupDialogCatcher dialogs;
     Modulo1::State state;
-    EXPECT_FALSE(Modulo1::PrepareStart(state, app));
+    EXPECT_FALSE(PrepareStart(state, app));
 
     EXPECT_EQ(dialogs.opened, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -71,7 +71,7 @@ TEST(ReadOnlyProgramFolderTest, AWritableFolderStillAsksForTheFolders)
     SetupDialogCatcher dialogs; // cancels the dialog: the start goes on with root folders
     Modulo1::State state;
     const QString app = tmp.makeFolder("app");
-    EXPECT_TRUE(Modulo1::PrepareStart(state, app));
+    EXPECT_TRUE(PrepareStart(state, app));
     EXPECT_EQ(dialogs.opened, 1);
     EXPECT_TRUE(messages.shown.empty());
     // The check leaves nothing behind in the program folder.

@@ -10,11 +10,11 @@ inline LaunchPrompts messageBoxPrompts()
 {
     return {
         [](const QString& text) {
-            Modulo2::showMessage(nullptr, Modulo2::kWarningTitle, text, Modulo2::MessageIcon::Information);
+            Modulo2::showMessage(nullptr, kWarningTitle, text, Modulo2::MessageIcon::Information);
         },
-        [](const QString& question) { return Modulo2::askYesNo(nullptr, Modulo2::kWarningTitle, question); },
+        [](const QString& question) { return Modulo2::askYesNo(nullptr, kWarningTitle, question); },
         [](const QString& question, const QStringList& answers) {
-            return Modulo2::askChoice(nullptr, Modulo2::kWarningTitle, question, answers);
+            return Modulo2::askChoice(nullptr, kWarningTitle, question, answers);
         },
     };
 }

@@ -10,7 +10,7 @@ TempFolder::TempFolder() = default;
 
 QString TempFolder::path() const
 {
-    return Modulo2::withTrailingSeparator(QDir::toNativeSeparators(dir_.path()));
+    return withTrailingSeparator(QDir::toNativeSeparators(dir_.path()));
 }
 
 QString TempFolder::file(const QString& relative) const
@@ -24,7 +24,7 @@ QString TempFolder::makeFolder(const QString& relative) const
 {
     const QString full = path() + relative;
     QDir().mkpath(full);
-    return Modulo2::withTrailingSeparator(full);
+    return withTrailingSeparator(full);
 }
 
 QString TempFolder::write(const QString& relative, const QByteArray& bytes) const

@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
         return 1;
     for (const QString& drawing : args.mid(4)) {
         const QPixmap picture = Modulo2::renderSvgDrawing(drawing, size, 1.0);
-        const QString name = output.filePath(Modulo2::prerenderedName(drawing, size));
+        const QString name = output.filePath(prerenderedName(drawing, size));
         if (picture.isNull() || !picture.save(name, "PNG")) {
             err << "cannot render " << drawing << " to " << name << "\n";
             return 1;
