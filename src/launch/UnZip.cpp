@@ -495,6 +495,11 @@ bool Extraction::writeFile(struct archive* reader, struct archive_entry* entry, 
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK) {
+            // Some decoders cannot start on an empty stream (an LZMA entry
+            // of no bytes): an entry declared empty that delivered nothing
+            // is the empty file it says it is.
+            if (declaredSize && *declaredSize == 0 && length == 0 && !(block && size > 0))
+                break;
             // A failed check comes with the entry's last block.
             if (status == ARCHIVE_WARN && block && size > 0)
                 length = std::max(length, std::uint64_t(offset) + size);

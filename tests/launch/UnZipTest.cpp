@@ -492,6 +492,19 @@ TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)
     }
 }
 
+TEST(UnZip, AnEmptyLzmaEntryOfAnotherToolStagesAsAnEmptyFile)
+{
+    Stage s;
+    QFile source(QStringLiteral(MARQUEE_ARCHIVE_FIXTURES "/lzma-empty-member.zip"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    s.archive = s.root.write(QStringLiteral("roms/Puzzle.zip"), source.readAll());
+    const UnZipResult result = s.unzip();
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(treeOf(s.staging), (QStringList{"A.ROM", "EMPTY.ROM"}));
+    EXPECT_EQ(s.root.read("emu/PUZZLE/EMPTY.ROM"), QByteArray());
+    EXPECT_EQ(s.root.read("emu/PUZZLE/A.ROM"), QByteArray("abc").repeated(100));
+}
+
 TEST(UnZip, AnEntryThatSharesAnotherEntrysDataIsRefusedAndTheOthersKeepTheirNames)
 {
     // As a zip bomb overlaps its entries: a second directory record, of the
