@@ -234,10 +234,10 @@ void Form_Main::Form_Load()
 
     if (state_.RomMode == Modulo1::kFolderMode) {
         // Folder mode stays active: the folder tree stays in front and its game stays shown.
-        bringListToFront(1);
+        bringListToFront(Modulo1::kFolderMode);
         DirGame_Change();
     } else {
-        bringListToFront(0);
+        bringListToFront(Modulo1::kArchiveMode);
     }
     updatePlayTooltip();
 }
@@ -257,10 +257,11 @@ void Form_Main::buildTabOrder()
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
-void Form_Main::bringListToFront(int mode)
+void Form_Main::bringListToFront(std::int16_t mode)
 {
-    QWidget* front = mode == 1 ? static_cast<QWidget*>(dirGame_) : listGame_;
-    QWidget* back = mode == 1 ? static_cast<QWidget*>(listGame_) : dirGame_;
+    const bool folderMode = mode == Modulo1::kFolderMode;
+    QWidget* front = folderMode ? static_cast<QWidget*>(dirGame_) : listGame_;
+    QWidget* back = folderMode ? static_cast<QWidget*>(listGame_) : dirGame_;
     const bool hadFocus = back->hasFocus() || !focusWidget();
     front->raise();
     // The list behind cannot be seen: it takes neither the focus nor keys.
@@ -288,12 +289,12 @@ void Form_Main::Option_Zip_Click(int index)
     state_.RomMode = static_cast<std::int16_t>(index);
     if (index == 0) {
         options_->saveAllButton()->setEnabled(true);
-        bringListToFront(0);
+        bringListToFront(Modulo1::kArchiveMode);
         if (listGame_->count() > 0)
             ListGame_Click();
     } else {
         options_->saveAllButton()->setEnabled(false);
-        bringListToFront(1);
+        bringListToFront(Modulo1::kFolderMode);
         DirGame_Change();
     }
     updatePlayTooltip();
@@ -305,7 +306,7 @@ void Form_Main::updatePlayTooltip()
         return;
     QString game;
     bool chosen = true;
-    if (state_.RomMode == 1) {
+    if (state_.RomMode == Modulo1::kFolderMode) {
         game = folderGameName();
     } else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0) {
         game = item->text();

@@ -99,7 +99,7 @@ private:
     void buildTabOrder();
     // Brings the game list of a mode (0 ListGame, 1 DirGame) to the front;
     // only the one in front takes the focus.
-    void bringListToFront(int mode);
+    void bringListToFront(std::int16_t mode);
     // ImageDefault's picture, decoded at its first use.
     const QImage& defaultPicture();
 
