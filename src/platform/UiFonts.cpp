@@ -2,9 +2,15 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+
+#if MARQUEE_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace UiFonts {
 
@@ -12,6 +18,46 @@ namespace {
 
 // Average advance of the narrow stand-ins, in ems, over the option captions.
 constexpr double kNarrowAdvancePerEm = 0.44;
+
+#if MARQUEE_HAVE_FONTCONFIG
+// The font configuration's files of one family.
+QList<FontFile> filesOfFamily(const QString& family)
+{
+    QList<FontFile> files;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return files;
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FOUNDRY, FC_STYLE, FC_FONTFORMAT, nullptr);
+    FcFontSet* fonts = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    const auto text = [](FcPattern* font, const char* object) {
+        FcChar8* value = nullptr;
+        if (FcPatternGetString(font, object, 0, &value) != FcResultMatch || !value)
+            return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(value));
+    };
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        files.append({text(font, FC_FOUNDRY), text(font, FC_STYLE), text(font, FC_FONTFORMAT)});
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return files;
+}
+#endif
+
+Choice withFoundry(const QString& family)
+{
+#if MARQUEE_HAVE_FONTCONFIG
+    return {family, 1.0, quickestFoundry(filesOfFamily(family))};
+#else
+    return {family, 1.0, {}};
+#endif
+}
 
 Choice chooseFamily()
 {
@@ -29,11 +75,11 @@ Choice chooseFamily()
     }
     for (const QString& family : candidates) {
         if (installed.contains(family, Qt::CaseInsensitive))
-            return {family, 1.0};
+            return withFoundry(family);
     }
     for (const QString& family : candidates) {
         if (QFontDatabase::hasFamily(family))
-            return {family, 1.0};
+            return withFoundry(family);
     }
     // No narrow family: shrink the default sans family until the sample text
     // is as wide as in a narrow one.
@@ -44,7 +90,7 @@ Choice chooseFamily()
     const double advance = QFontMetricsF(sans).horizontalAdvance(sample);
     const double target = kNarrowAdvancePerEm * 100.0 * double(sample.size());
     const double factor = advance > 0 ? std::clamp(target / advance, 0.6, 1.0) : 1.0;
-    return {sans.family(), factor};
+    return {sans.family(), factor, {}};
 }
 
 } // namespace
@@ -59,6 +105,36 @@ const QStringList& sameWidthFamilies()
     return families;
 }
 
+QString quickestFoundry(const QList<FontFile>& files)
+{
+    struct Foundry
+    {
+        QSet<QString> styles;
+        bool outlinesOnly = true;
+    };
+    QHash<QString, Foundry> foundries;
+    for (const FontFile& file : files) {
+        Foundry& foundry = foundries[file.foundry];
+        foundry.styles.insert(file.style);
+        if (file.format != QLatin1String("TrueType") && file.format != QLatin1String("CFF"))
+            foundry.outlinesOnly = false;
+    }
+    if (foundries.size() < 2)
+        return {};
+    QStringList names = foundries.keys();
+    names.sort(); // the same answer whatever the hash order
+    for (const QString& name : names) {
+        const Foundry& candidate = foundries[name];
+        if (name.isEmpty() || !candidate.outlinesOnly)
+            continue;
+        const bool offersAll = std::all_of(foundries.cbegin(), foundries.cend(),
+                                           [&](const Foundry& other) { return candidate.styles.contains(other.styles); });
+        if (offersAll)
+            return name;
+    }
+    return {};
+}
+
 Choice legacyChoice()
 {
     static const Choice choice = chooseFamily();
@@ -68,7 +144,9 @@ Choice legacyChoice()
 QFont legacyFont(double pointSize, bool bold, bool italic)
 {
     const Choice choice = legacyChoice();
-    QFont font(choice.family);
+    // "Family [Foundry]" is the font database's name for one foundry's files.
+    QFont font(choice.foundry.isEmpty() ? choice.family
+                                        : choice.family + QLatin1String(" [") + choice.foundry + QLatin1Char(']'));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize * choice.sizeFactor);
     font.setBold(bold);
