@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
+
+#include <cstring>
 
 namespace Modulo2 {
 
@@ -24,17 +27,58 @@ QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRati
 
 QPixmap prerenderedDrawing(const QString& drawing, const QSize& size)
 {
-    const QString resource = QStringLiteral(":/assets/rendered/") + prerenderedName(drawing, size);
     // Only the program's own drawings have build pictures; a file elsewhere
     // may have changed since the build.
-    if (!drawing.startsWith(QLatin1String(":/assets/")) || !QFile::exists(resource))
+    if (!drawing.startsWith(QLatin1String(":/assets/")))
         return {};
-    return QPixmap(resource, "PNG");
+    const QResource resource(QStringLiteral(":/assets/rendered/") + prerenderedName(drawing, size));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    const auto* data = reinterpret_cast<const char*>(resource.data());
+    return QPixmap::fromImage(prerenderedPicture(QByteArrayView(data, resource.size())));
 }
 
 } // namespace Modulo2
 
 QString prerenderedName(const QString& drawing, const QSize& size)
 {
-    return QStringLiteral("%1-%2x%3.png").arg(QFileInfo(drawing).completeBaseName()).arg(size.width()).arg(size.height());
+    return QStringLiteral("%1-%2x%3.argb").arg(QFileInfo(drawing).completeBaseName()).arg(size.width()).arg(size.height());
+}
+
+namespace {
+
+constexpr qsizetype kHeaderBytes = 2 * sizeof(quint32);
+// Far above any drawing the windows show; keeps the size arithmetic small.
+constexpr quint32 kLargestSide = 4096;
+
+} // namespace
+
+QByteArray prerenderedBytes(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const quint32 side[2] = {quint32(pixels.width()), quint32(pixels.height())};
+    QByteArray bytes(reinterpret_cast<const char*>(side), kHeaderBytes);
+    const qsizetype rowBytes = qsizetype(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
+    return bytes;
+}
+
+QImage prerenderedPicture(QByteArrayView bytes)
+{
+    if (bytes.size() < kHeaderBytes)
+        return {};
+    quint32 side[2];
+    std::memcpy(side, bytes.data(), kHeaderBytes);
+    const auto [width, height] = side;
+    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide
+        || bytes.size() != kHeaderBytes + qsizetype(width) * height * 4)
+        return {};
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes.data() + kHeaderBytes);
+    const QImage shared(pixels, int(width), int(height), int(width) * 4, QImage::Format_ARGB32_Premultiplied);
+    // The pixels stay where they are (the program's own read-only data) until
+    // something would change them; a picture must start on a 4-byte boundary.
+    return reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0 ? shared : shared.copy();
 }

@@ -3,6 +3,9 @@
 // the pictures the build rendered of them (":/assets/rendered/"), which
 // spares the start-up the parsing and painting of every drawing.
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -20,5 +23,14 @@ QPixmap prerenderedDrawing(const QString& drawing, const QSize& size);
 } // namespace Modulo2
 
 // The name the build gives the picture of a drawing rendered to fit `size`
-// at a pixel ratio of 1: "play.svg" in 33 x 33 becomes "play-33x33.png".
+// at a pixel ratio of 1: "play.svg" in 33 x 33 becomes "play-33x33.argb".
 QString prerenderedName(const QString& drawing, const QSize& size);
+
+// A build picture's bytes: its width and its height (32-bit, in the byte
+// order of the machine that builds and runs it, as the build's pictures are
+// made for the program built with them), then its pixels as premultiplied
+// ARGB, row by row. Empty for a null picture.
+QByteArray prerenderedBytes(const QImage& picture);
+
+// The picture held in such bytes; a null picture where they are not one.
+QImage prerenderedPicture(QByteArrayView bytes);

@@ -1,12 +1,15 @@
 // Renders the windows' drawings at the sizes the windows show them, at a
 // pixel ratio of 1, for the build to embed beside the drawings; the program
 // then shows these pictures instead of rendering each drawing at start-up.
+// They are kept as the pixels themselves (prerenderedBytes), so that showing
+// one costs no decoding either.
 //
 //   marquee-render-drawings output-folder width height drawing.svg...
 
 #include "platform/DrawingRender.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -32,7 +35,9 @@ int main(int argc, char* argv[])
     for (const QString& drawing : args.mid(4)) {
         const QPixmap picture = Modulo2::renderSvgDrawing(drawing, size, 1.0);
         const QString name = output.filePath(prerenderedName(drawing, size));
-        if (picture.isNull() || !picture.save(name, "PNG")) {
+        QFile file(name);
+        if (picture.isNull() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !file.write(prerenderedBytes(picture.toImage())) || !file.flush()) {
             err << "cannot render " << drawing << " to " << name << "\n";
             return 1;
         }
