@@ -46,7 +46,6 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form_Main"));
     setWindowTitle(kCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
     // The window's outer size is 7485 x 6225 twips; a thin tool caption of
     // about 14 pixels (210 twips) leaves this client area.
     constexpr int kCaptionTwips = 210;
@@ -378,6 +377,17 @@ void Form_Main::showEvent(QShowEvent* event)
     Modulo2::centreOnScreen(this);
     placedAt_ = pos();
     QDialog::showEvent(event);
+}
+
+void Form_Main::paintEvent(QPaintEvent* event)
+{
+    // The icon drawing is rendered at four sizes for the window system (and
+    // loads its renderer first): it waits until the first frame is up.
+    if (!iconPending_) {
+        iconPending_ = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
+    }
+    QDialog::paintEvent(event);
 }
 
 bool Form_Main::event(QEvent* event)

@@ -89,6 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -122,4 +123,5 @@ private:
     QToolButton* buttonRun_ = nullptr;
     QPoint placedAt_;         // where the window was centred, until it is framed
     bool framedOnce_ = false;
+    bool iconPending_ = false; // the window icon is given after the first frame
 };

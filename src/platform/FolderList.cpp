@@ -156,22 +156,42 @@ bool FolderList::fill(const QString& folder)
         chain.prepend(cleanNative(walk.absolutePath()));
 
     clear();
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     int level = 0;
     for (const QString& ancestor : chain) {
         const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
-        auto* item = new QListWidgetItem(openIcon, name, this);
+        auto* item = new QListWidgetItem(name, this);
         item->setData(kPathRole, ancestor);
         item->setData(kLevelRole, level);
         ++level;
     }
+    ancestorCount_ = count();
     setCurrentRow(count() - 1);
     const QString prefix = withTrailingSeparator(folder);
     for (const QString& sub : subfolders) {
-        auto* item = new QListWidgetItem(closedIcon, sub, this);
+        auto* item = new QListWidgetItem(sub, this);
         item->setData(kPathRole, prefix + sub);
         item->setData(kLevelRole, level);
     }
+    if (iconsWanted_)
+        setIcons();
     return true;
+}
+
+void FolderList::showEvent(QShowEvent* event)
+{
+    if (!iconsWanted_) {
+        iconsWanted_ = true;
+        setIcons();
+    }
+    QListWidget::showEvent(event);
+}
+
+// The opened folder and its ancestors show an open folder, the subfolders a
+// closed one.
+void FolderList::setIcons()
+{
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (int row = 0; row < count(); ++row)
+        item(row)->setIcon(row < ancestorCount_ ? openIcon : closedIcon);
 }

@@ -34,10 +34,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void openItem(QListWidgetItem* item);
     bool fill(const QString& folder);
+    void setIcons();
 
     QString path_;
+    // The style's folder icons cost an icon-theme lookup and the loading of
+    // the image readers: a list that has never been shown goes without them.
+    bool iconsWanted_ = false;
+    int ancestorCount_ = 0;
 };

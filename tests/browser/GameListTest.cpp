@@ -256,3 +256,16 @@ TEST(GameList, EscapeDoesNotCloseTheWindow)
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
 }
+
+// The icon follows the first frame, so that rendering it never delays it.
+TEST(GameList, TheWindowHasItsIconOnceItsFirstFrameIsDrawn)
+{
+    Collection c({"alpha.zip"});
+    Form_Main window(c.state);
+    const qint64 noIconOfItsOwn = QApplication::windowIcon().cacheKey();
+    EXPECT_EQ(window.windowIcon().cacheKey(), noIconOfItsOwn);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowIcon().cacheKey() != noIconOfItsOwn; }));
+    EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
+}

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,4 +121,34 @@ TEST(FolderList, TypedLettersFindAFolderByTheFirstLettersOfItsName)
         ASSERT_NE(list.currentItem(), nullptr);
         EXPECT_EQ(list.currentItem()->text(), c.expected);
     }
+}
+
+// The folder icons come with the first showing: a list that stays hidden
+// (the other mode's list) never asks the style for them.
+TEST(FolderList, ShowsOpenFolderIconsAboveClosedOnesOnceShown)
+{
+    TempFolder folder;
+    folder.makeFolder("games/alpha/deep");
+    folder.makeFolder("games/beta");
+
+    FolderList list;
+    ASSERT_TRUE(list.setPath(folder.path() + "games"));
+    for (int row = 0; row < list.count(); ++row)
+        EXPECT_TRUE(list.item(row)->icon().isNull()) << row;
+
+    const auto picture = [&](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage open = picture(list.style()->standardIcon(QStyle::SP_DirOpenIcon));
+    const QImage closed = picture(list.style()->standardIcon(QStyle::SP_DirClosedIcon));
+    ASSERT_NE(open, closed);
+    const auto expectIcons = [&](int subfolders) {
+        const int ancestors = list.count() - subfolders;
+        for (int row = 0; row < list.count(); ++row)
+            EXPECT_EQ(picture(list.item(row)->icon()), row < ancestors ? open : closed)
+                << list.item(row)->text().toStdString();
+    };
+    list.show();
+    expectIcons(2);
+    // A folder opened while shown has its icons at once.
+    ASSERT_TRUE(list.setPath(folder.path() + "games/alpha"));
+    expectIcons(1);
 }
