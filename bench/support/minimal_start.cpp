@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
-#include <QTimer>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,10 +29,14 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [] {
-                std::fputs("first-paint\n", stderr);
-                std::fflush(stderr);
-            });
+            // Reported as the program reports it (platform/FirstPaintReport).
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::fputs("first-paint\n", stderr);
+                    std::fflush(stderr);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

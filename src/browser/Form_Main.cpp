@@ -263,7 +263,10 @@ void Form_Main::bringListToFront(std::int16_t mode)
     QWidget* back = folderMode ? static_cast<QWidget*>(listGame_) : dirGame_;
     const bool hadFocus = back->hasFocus() || !focusWidget();
     front->raise();
-    // The list behind cannot be seen: it takes neither the focus nor keys.
+    // The list behind cannot be seen: it takes neither the focus nor keys,
+    // and is not drawn.
+    front->setUpdatesEnabled(true);
+    back->setUpdatesEnabled(false);
     back->setFocusPolicy(Qt::NoFocus);
     front->setFocusPolicy(Qt::StrongFocus);
     if (hadFocus)

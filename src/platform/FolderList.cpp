@@ -177,13 +177,13 @@ bool FolderList::fill(const QString& folder)
     return true;
 }
 
-void FolderList::showEvent(QShowEvent* event)
+void FolderList::paintEvent(QPaintEvent* event)
 {
     if (!iconsWanted_) {
         iconsWanted_ = true;
         setIcons();
     }
-    QListWidget::showEvent(event);
+    QListWidget::paintEvent(event);
 }
 
 // The opened folder and its ancestors show an open folder, the subfolders a

@@ -34,7 +34,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void openItem(QListWidgetItem* item);
@@ -43,7 +43,8 @@ private:
 
     QString path_;
     // The style's folder icons cost an icon-theme lookup and the loading of
-    // the image readers: a list that has never been shown goes without them.
+    // the image readers: a list that has never been drawn (the one behind
+    // the other) goes without them.
     bool iconsWanted_ = false;
     int ancestorCount_ = 0;
 };

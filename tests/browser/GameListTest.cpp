@@ -33,11 +33,12 @@ QStringList listed(const Form_Main& window)
     return names;
 }
 
-// True when `front` lies above `back` in their parent's stacking order.
+// True when `front` lies above `back` in their parent's stacking order and
+// only `front` is drawn (the one behind cannot be seen).
 bool inFront(const QWidget* front, const QWidget* back)
 {
     const QObjectList& order = front->parentWidget()->children();
-    return order.indexOf(front) > order.indexOf(back);
+    return order.indexOf(front) > order.indexOf(back) && front->updatesEnabled() && !back->updatesEnabled();
 }
 
 } // namespace

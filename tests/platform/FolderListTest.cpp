@@ -123,9 +123,9 @@ TEST(FolderList, TypedLettersFindAFolderByTheFirstLettersOfItsName)
     }
 }
 
-// The folder icons come with the first showing: a list that stays hidden
-// (the other mode's list) never asks the style for them.
-TEST(FolderList, ShowsOpenFolderIconsAboveClosedOnesOnceShown)
+// The folder icons come with the first drawing: a list that is never drawn
+// (the other mode's list, behind) never asks the style for them.
+TEST(FolderList, ShowsOpenFolderIconsAboveClosedOnesOnceDrawn)
 {
     TempFolder folder;
     folder.makeFolder("games/alpha/deep");
@@ -146,7 +146,13 @@ TEST(FolderList, ShowsOpenFolderIconsAboveClosedOnesOnceShown)
             EXPECT_EQ(picture(list.item(row)->icon()), row < ancestors ? open : closed)
                 << list.item(row)->text().toStdString();
     };
+    list.setUpdatesEnabled(false);
     list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    for (int row = 0; row < list.count(); ++row)
+        EXPECT_TRUE(list.item(row)->icon().isNull()) << row;
+    list.setUpdatesEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.item(0)->icon().isNull(); }));
     expectIcons(2);
     // A folder opened while shown has its icons at once.
     ASSERT_TRUE(list.setPath(folder.path() + "games/alpha"));
