@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
-#include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,14 +29,10 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // Reported as the program reports it (platform/FirstPaintReport).
-            QMetaObject::invokeMethod(
-                this,
-                [] {
-                    std::fputs("first-paint\n", stderr);
-                    std::fflush(stderr);
-                },
-                Qt::QueuedConnection);
+            QTimer::singleShot(0, this, [] {
+                std::fputs("first-paint\n", stderr);
+                std::fflush(stderr);
+            });
         }
         return false;
     }

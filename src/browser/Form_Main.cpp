@@ -385,10 +385,14 @@ void Form_Main::showEvent(QShowEvent* event)
 void Form_Main::paintEvent(QPaintEvent* event)
 {
     // The icon drawing is rendered at four sizes for the window system (and
-    // loads its renderer first): it waits until the first frame is up.
+    // loads its renderer first): it waits until the first frame is up. A zero
+    // timer started now runs once the frame has been flushed; the one it
+    // starts runs after whatever else this frame has put off.
     if (!iconPending_) {
         iconPending_ = true;
-        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
+        });
     }
     QDialog::paintEvent(event);
 }

@@ -68,7 +68,7 @@ void setComboIndex(QComboBox* combo, std::int16_t index)
 } // namespace
 
 OptionsPanel::OptionsPanel(QWidget* parent)
-    : QGroupBox(parent)
+    : PlainGroupBox(parent)
 {
     setObjectName(QStringLiteral("Frame2"));
     // The caption's font and colour; the controls inside get their own, as

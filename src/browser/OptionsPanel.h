@@ -3,6 +3,7 @@
 // boxes and the two save buttons. It only shows and reports values; saving
 // is done by Form_Main through the settings engine.
 
+#include "platform/PlainGroupBox.h"
 #include "settings/OptionValues.h"
 
 #include <QGroupBox>
@@ -11,7 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QToolButton;
 
-class OptionsPanel : public QGroupBox
+class OptionsPanel : public PlainGroupBox
 {
     Q_OBJECT
 public:

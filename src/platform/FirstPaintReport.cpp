@@ -1,7 +1,7 @@
 #include "platform/FirstPaintReport.h"
 
 #include <QEvent>
-#include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -23,17 +23,12 @@ bool FirstPaintReport::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         // The paint event comes before the frame is flushed to the window
-        // system. A queued call runs once that flush has returned, before
-        // any timer: work that a timer puts off until after the first frame
-        // is not counted in it.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                std::fputs("first-paint\n", stderr);
-                std::fflush(stderr);
-                deleteLater();
-            },
-            Qt::QueuedConnection);
+        // system; a zero timer runs once that flush has returned.
+        QTimer::singleShot(0, this, [this] {
+            std::fputs("first-paint\n", stderr);
+            std::fflush(stderr);
+            deleteLater();
+        });
     }
     return false;
 }

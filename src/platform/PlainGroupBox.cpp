@@ -1,0 +1,44 @@
+#include "platform/PlainGroupBox.h"
+
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+
+#include <algorithm>
+
+void PlainGroupBox::paintEvent(QPaintEvent* event)
+{
+    // Other styles draw their own frames their own way.
+    if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        QGroupBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    if (option.subControls & QStyle::SC_GroupBoxFrame) {
+        // Fusion's frame picture, drawn as lines: a grey outline with its
+        // corners left out, a faint shadow inside it and a fainter shade
+        // over the inside. Fusion sets the picture below the caption's line
+        // (3 pixels under the taller of the caption and a radio button);
+        // the picture leaves its first row and column empty.
+        constexpr int kFusionTopMargin = 3;
+        const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        const int captionLine =
+            std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option, this), option.fontMetrics.height());
+        const QRect outline = frame.adjusted(1, captionLine + kFusionTopMargin + 1, 0, 0);
+        if (outline.width() > 4 && outline.height() > 4) {
+            const QRect inner = outline.adjusted(1, 1, -1, -1);
+            painter.fillRect(inner.adjusted(1, 1, -1, -1), QColor(0, 0, 0, 3));
+            painter.setPen(QColor(0, 0, 0, 7));
+            painter.drawRect(inner.adjusted(0, 0, -1, -1));
+            painter.setPen(QColor(117, 117, 117, 50));
+            painter.drawLine(outline.left() + 1, outline.top(), outline.right() - 1, outline.top());
+            painter.drawLine(outline.left() + 1, outline.bottom(), outline.right() - 1, outline.bottom());
+            painter.drawLine(outline.left(), outline.top() + 1, outline.left(), outline.bottom() - 1);
+            painter.drawLine(outline.right(), outline.top() + 1, outline.right(), outline.bottom() - 1);
+        }
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+    }
+    // The caption (and a check box, were there one) as the style draws them.
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
