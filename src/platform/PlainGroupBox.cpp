@@ -27,11 +27,20 @@ void PlainGroupBox::paintEvent(QPaintEvent* event)
             std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option, this), option.fontMetrics.height());
         const QRect outline = frame.adjusted(1, captionLine + kFusionTopMargin + 1, 0, 0);
         if (outline.width() > 4 && outline.height() > 4) {
+            // The picture's translucent colours over the window's own, worked
+            // out here: a translucent fill this large is blended on several
+            // threads, which the first frame would wait for.
+            const QColor ground = palette().color(backgroundRole());
+            const auto over = [&ground](const QColor& colour, int alpha) {
+                const auto mix = [alpha](int top, int bottom) { return (top * alpha + bottom * (255 - alpha) + 127) / 255; };
+                return QColor(mix(colour.red(), ground.red()), mix(colour.green(), ground.green()),
+                              mix(colour.blue(), ground.blue()));
+            };
             const QRect inner = outline.adjusted(1, 1, -1, -1);
-            painter.fillRect(inner.adjusted(1, 1, -1, -1), QColor(0, 0, 0, 3));
-            painter.setPen(QColor(0, 0, 0, 7));
+            painter.fillRect(inner.adjusted(1, 1, -1, -1), over(Qt::black, 3));
+            painter.setPen(over(Qt::black, 7));
             painter.drawRect(inner.adjusted(0, 0, -1, -1));
-            painter.setPen(QColor(117, 117, 117, 50));
+            painter.setPen(over(QColor(117, 117, 117), 50));
             painter.drawLine(outline.left() + 1, outline.top(), outline.right() - 1, outline.top());
             painter.drawLine(outline.left() + 1, outline.bottom(), outline.right() - 1, outline.bottom());
             painter.drawLine(outline.left(), outline.top() + 1, outline.left(), outline.bottom() - 1);
