@@ -82,6 +82,13 @@ Form_Main::~Form_Main()
 
 void Form_Main::buildControls()
 {
+    imageRoms_ = new QLabel(this);
+    imageRoms_->setObjectName(QStringLiteral("ImageRoms"));
+    imageRoms_->setGeometry(Twips::rect(45, 0, 4740, 3420));
+    imageRoms_->setFrameShape(QFrame::Box);
+    imageRoms_->setScaledContents(true);
+    startFirstPicture();
+
     QPalette listPalette;
     listPalette.setColor(QPalette::Base, kListBackground);
     listPalette.setColor(QPalette::Text, kListText);
@@ -124,12 +131,6 @@ void Form_Main::buildControls()
             updatePlayTooltip();
     });
     connect(listGame_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ListGame_DblClick(); });
-
-    imageRoms_ = new QLabel(this);
-    imageRoms_->setObjectName(QStringLiteral("ImageRoms"));
-    imageRoms_->setGeometry(Twips::rect(45, 0, 4740, 3420));
-    imageRoms_->setFrameShape(QFrame::Box);
-    imageRoms_->setScaledContents(true);
 
     options_ = new OptionsPanel(this);
     options_->setGeometry(Twips::rect(4840, 0, 2620, 2775));
@@ -214,7 +215,11 @@ void Form_Main::Form_Load()
         loadedOnce_ = true;
     }
 
-    fileRoms_ = listArchiveFiles(state_.PathZipRom);
+    if (earlyListing_ && earlyListing_->folder == state_.PathZipRom)
+        fileRoms_ = std::move(earlyListing_->archives);
+    else
+        fileRoms_ = listArchiveFiles(state_.PathZipRom);
+    earlyListing_.reset();
     stagingProblems_.clear();
     listGame_->clear();
     QStringList names;
@@ -238,7 +243,33 @@ void Form_Main::Form_Load()
     } else {
         bringListToFront(Modulo1::kArchiveMode);
     }
+    // Shown by now, or not needed: its decoding is over before anything else
+    // may read a picture.
+    earlyPicture_.reset();
     updatePlayTooltip();
+}
+
+void Form_Main::startFirstPicture()
+{
+    // The window opens in archive mode on the first game.
+    if (state_.RomMode != Modulo1::kArchiveMode)
+        return;
+    QStringList archives = listArchiveFiles(state_.PathZipRom);
+    if (!archives.isEmpty()) {
+        const QString shot = findScreenshot(state_.PathScreenShot, listEntryName(archives.first()));
+        if (!shot.isEmpty()) {
+            const QSize size = pictureSize();
+            earlyPicture_.emplace(EarlyPicture{
+                shot, size, std::async(std::launch::async, [shot, size] { return Modulo2::loadPicture(shot, size); })});
+        }
+    }
+    earlyListing_.emplace(EarlyListing{state_.PathZipRom, std::move(archives)});
+}
+
+QSize Form_Main::pictureSize() const
+{
+    // Decoded at the size of the box inside its border, where the format allows it.
+    return imageRoms_->contentsRect().size() * imageRoms_->devicePixelRatioF();
 }
 
 void Form_Main::buildTabOrder()
@@ -429,9 +460,15 @@ void Form_Main::ShowGameImage(const QString& game)
 {
     const QString shot = findScreenshot(state_.PathScreenShot, game);
     QImage picture;
-    // Decoded at the size of the box inside its border, where the format allows it.
-    if (!shot.isEmpty())
-        picture = Modulo2::loadPicture(shot, imageRoms_->contentsRect().size() * imageRoms_->devicePixelRatioF());
+    if (!shot.isEmpty()) {
+        const QSize size = pictureSize();
+        std::optional<EarlyPicture> early;
+        early.swap(earlyPicture_);
+        if (early && early->file == shot && early->size == size)
+            picture = early->image.get();
+        else
+            picture = Modulo2::loadPicture(shot, size);
+    }
     // A damaged, empty or vanished file shows the default picture, as a missing one does.
     if (picture.isNull())
         picture = defaultPicture();

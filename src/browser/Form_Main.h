@@ -33,7 +33,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include <future>
 #include <memory>
+#include <optional>
 
 class FolderList;
 class GameLauncher;
@@ -103,6 +105,12 @@ private:
     void bringListToFront(std::int16_t mode);
     // ImageDefault's picture, decoded at its first use.
     const QImage& defaultPicture();
+    // Lists the archives and starts decoding the first game's screenshot on
+    // a worker thread, so that it is ready when the controls and their fonts
+    // are built; the first Form_Load and ShowGameImage take both.
+    void startFirstPicture();
+    // The size screenshots are decoded at: ImageRoms inside its border.
+    QSize pictureSize() const;
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
@@ -114,6 +122,19 @@ private:
     bool marksShown_ = false;   // the list draws its marks (after its first paint)
     bool marksPending_ = false;
     QImage defaultPicture_;  // ImageDefault
+    struct EarlyListing
+    {
+        QString folder;
+        QStringList archives;
+    };
+    std::optional<EarlyListing> earlyListing_;
+    struct EarlyPicture
+    {
+        QString file;
+        QSize size;
+        std::future<QImage> image;
+    };
+    std::optional<EarlyPicture> earlyPicture_;
 
     QListWidget* listGame_ = nullptr;
     FolderList* dirGame_ = nullptr;
