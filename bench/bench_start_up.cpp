@@ -189,7 +189,9 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
     const std::vector<std::string> marquee{QFile::encodeName(collection.program).toStdString()};
     const std::vector<std::string> minimal{MARQUEE_MINIMAL_START_PATH, QFile::encodeName(collection.roms).toStdString(),
                                            QFile::encodeName(collection.firstShot).toStdString()};
-    const int rounds = games >= 100000 ? 5 : games >= 10000 ? 11 : 31;
+    // A small collection starts in about 40 ms, where the machine's own noise is
+    // a large share of each start: more rounds steady its median.
+    const int rounds = games >= 100000 ? 5 : games >= 10000 ? 11 : 61;
 
     std::vector<double> marqueeMs, minimalMs, ratios, marqueeKb, minimalKb;
     for (auto _ : state) {
