@@ -1,4 +1,5 @@
 #include "platform/PathRules.h"
+#include "startup/FontPreload.h"
 #include "startup/Main.h"
 #include "startup/ProgramArguments.h"
 #include "startup/WindowSystem.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
         return printReply(reply);
 
     const auto app = openWindowSystem(argc, argv);
+    const FontPreload fonts;
     QApplication::setApplicationName(QStringLiteral("MARQUEE"));
     QApplication::setApplicationVersion(QStringLiteral(MARQUEE_VERSION));
     // Lets the desktop match the window to the menu entry marquee.desktop.
