@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <system_error>
+
 namespace {
 const QString kCaption = QStringLiteral("MARQUEE V1.0");
 // The project owns no web address: the contact line points back to wherever the
@@ -259,8 +261,12 @@ void Form_Main::startFirstPicture()
         const QString shot = findScreenshot(state_.PathScreenShot, listEntryName(archives.first()));
         if (!shot.isEmpty()) {
             const QSize size = pictureSize();
-            earlyPicture_.emplace(EarlyPicture{
-                shot, size, std::async(std::launch::async, [shot, size] { return Modulo2::loadPicture(shot, size); })});
+            try {
+                earlyPicture_.emplace(EarlyPicture{
+                    shot, size, std::async(std::launch::async, [shot, size] { return Modulo2::loadPicture(shot, size); })});
+            } catch (const std::system_error&) {
+                // No thread to be had: ShowGameImage decodes it, as any other.
+            }
         }
     }
     earlyListing_.emplace(EarlyListing{state_.PathZipRom, std::move(archives)});

@@ -3,12 +3,19 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <system_error>
+
 FontPreload::FontPreload()
-    : reader_([] { QFontDatabase::families(); })
 {
+    try {
+        reader_ = std::thread([] { QFontDatabase::families(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the window reads the database itself.
+    }
 }
 
 FontPreload::~FontPreload()
 {
-    reader_.join();
+    if (reader_.joinable())
+        reader_.join();
 }
