@@ -1,6 +1,5 @@
 #include "platform/DrawingRender.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QResource>

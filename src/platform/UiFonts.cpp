@@ -124,7 +124,7 @@ QString quickestFoundry(const QList<FontFile>& files)
     QStringList names = foundries.keys();
     names.sort(); // the same answer whatever the hash order
     for (const QString& name : names) {
-        const Foundry& candidate = foundries[name];
+        const Foundry& candidate = *foundries.constFind(name);
         if (name.isEmpty() || !candidate.outlinesOnly)
             continue;
         const bool offersAll = std::all_of(foundries.cbegin(), foundries.cend(),
