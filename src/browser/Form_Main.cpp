@@ -428,7 +428,17 @@ void Form_Main::paintEvent(QPaintEvent* event)
     if (!iconPending_) {
         iconPending_ = true;
         QTimer::singleShot(0, this, [this] {
-            QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
+            QTimer::singleShot(0, this, [this] {
+#ifdef MARQUEE_WITHOUT_QT_SVG
+                // No SVG icon engine here: the build's pictures of the drawing.
+                QIcon icon;
+                for (const int side : {16, 32})
+                    icon.addPixmap(Modulo2::renderDrawing(QStringLiteral(":/assets/icon.svg"), QSize(side, side)));
+                setWindowIcon(icon);
+#else
+                setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+#endif
+            });
         });
     }
     QDialog::paintEvent(event);

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QResource>
+#ifndef MARQUEE_WITHOUT_QT_SVG
 #include <QSvgRenderer>
+#endif
 
 #include <cstring>
 
@@ -11,6 +13,16 @@ namespace Modulo2 {
 
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio)
 {
+#ifdef MARQUEE_WITHOUT_QT_SVG
+    // No SVG renderer in this build: the build's picture for this size,
+    // scaled to the pixel ratio.
+    QPixmap picture = prerenderedDrawing(file, size);
+    if (picture.isNull() || pixelRatio == 1.0)
+        return picture;
+    picture = picture.scaled(picture.size() * pixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(pixelRatio);
+    return picture;
+#else
     QSvgRenderer renderer(file);
     if (!renderer.isValid())
         return {};
@@ -22,6 +34,7 @@ QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRati
     painter.end();
     picture.setDevicePixelRatio(pixelRatio);
     return picture;
+#endif
 }
 
 QPixmap prerenderedDrawing(const QString& drawing, const QSize& size)

@@ -14,6 +14,7 @@ namespace Modulo2 {
 
 // The drawing rendered now, keeping its proportions, to fit `size` pixels at
 // `pixelRatio` device pixels each; a null picture for no readable drawing.
+// A build without Qt Svg scales the build's picture for `size` instead.
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio);
 
 // The build's picture of the drawing for `size` at a pixel ratio of 1, or
