@@ -42,9 +42,13 @@ void configureProcess(QProcess& process, const EmulatorStart& start, [[maybe_unu
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
-    // The line exactly as built, and the window style of the start.
+    // The line exactly as built, and the window style of the start. The
+    // program is named by its full path: from the bare "Rage.exe" of the line
+    // the system would look in this program's folder first.
     auto line = std::make_shared<std::wstring>(start.commandLine.toStdWString());
-    process.setCreateProcessArgumentsModifier([line, windowStyle](QProcess::CreateProcessArguments* args) {
+    auto program = std::make_shared<std::wstring>(QDir::toNativeSeparators(start.program).toStdWString());
+    process.setCreateProcessArgumentsModifier([line, program, windowStyle](QProcess::CreateProcessArguments* args) {
+        args->applicationName = program->c_str();
         args->arguments = line->data();
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = static_cast<WORD>(windowStyle);

@@ -93,6 +93,10 @@ StandinReport Collection::report() const
             report.arguments << value;
         else if (key == "entry")
             report.entries << value;
+        else if (key == "line")
+            report.commandLine = value;
+        else if (key == "show")
+            report.showWindow = value;
     }
     report.entries.sort();
     return report;
