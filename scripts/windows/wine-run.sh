@@ -20,7 +20,10 @@ fi
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 threads=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread-1.dll)")
-export WINEPATH="$(windows_path "$(readlink -f "$prefix")/bin");$(windows_path "$runtime");$(windows_path "$threads")${WINEPATH:+;$WINEPATH}"
+# MARQUEE_WINE_BARE=1 leaves them off: a packaged program must bring its own.
+if [ "${MARQUEE_WINE_BARE:-0}" != 1 ]; then
+  export WINEPATH="$(windows_path "$(readlink -f "$prefix")/bin");$(windows_path "$runtime");$(windows_path "$threads")${WINEPATH:+;$WINEPATH}"
+fi
 export WINEPREFIX=${MARQUEE_WINE_PREFIX:-$cache_root/wine-prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No menu entries, file associations or Mono/Gecko prompts for a test prefix.
