@@ -358,21 +358,13 @@ QString IniDocument::value(const QString& section, const QString& key) const
 
 quint32 IniDocument::appendSection(const QByteArray& header)
 {
-    // One blank line between the old end of the file and the new section.
+    // The new section line follows the old end of the file directly, as the
+    // Windows profile functions write it; a last line without its end gets
+    // one, so that the section line starts a line of its own.
     const quint32 last = quint32(headers_.size() - 1);
     const QByteArrayView lastText = sectionText(last);
-    if (!lastText.isEmpty()) {
-        QByteArray text = lastText.toByteArray();
-        if (!endsWithLineEnd(text))
-            text.append("\r\n", 2);
-        qsizetype lastLineBegin = text.size() - (text.endsWith("\r\n") ? 2 : 1);
-        while (lastLineBegin > 0 && text[lastLineBegin - 1] != '\r' && text[lastLineBegin - 1] != '\n')
-            --lastLineBegin;
-        if (!isBlankLine(contentOf(text, lineAt(text, lastLineBegin))))
-            text.append("\r\n", 2);
-        if (text != lastText)
-            setEdited(last, std::move(text));
-    }
+    if (!lastText.isEmpty() && !endsWithLineEnd(lastText))
+        setEdited(last, lastText.toByteArray() + "\r\n");
     const quint32 index = quint32(headers_.size());
     headers_.push_back(quint32(store_.size()));
     setEdited(index, header);

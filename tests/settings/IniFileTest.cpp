@@ -234,7 +234,7 @@ TEST_F(IniFile, ABatchWritesWhatTheSingleOperationsWouldHave)
 
     EXPECT_EQ(bytesOf(file), bytesOf(singles));
     EXPECT_EQ(bytesOf(file), "; kept\r\n[Path]\r\nRage=b\r\nRoms=r\r\n\r\n[OLD]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\n"
-                             "\r\n[NEW]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\nSync=1\r\n");
+                             "[NEW]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\nSync=1\r\n");
     EXPECT_EQ(ReadIni("NEW", "fm", file), "-1");
 
     // The queue is empty after a commit; committing nothing writes nothing.
@@ -327,6 +327,19 @@ TEST_F(IniFile, EveryValueWrittenBackAsReadLeavesTheFileByteForByte)
                                  ReadIni("Path", "Bmp", file)));
         EXPECT_EQ(folder.read("RAGE.INI"), c.bytes);
     }
+}
+
+// --- New sections ------------------------------------------------------------
+
+TEST_F(IniFile, FiveWritesBuildTheFileWindowsBuilds)
+{
+    WriteIni("App1", "key1", "string1", file);
+    WriteIni("App1", "key2", "string2", file);
+    WriteIni("App1", "key3", "string3", file);
+    WriteIni("App2", "key4", "string4", file);
+    WriteIni("App3", "key5", "string5", file);
+    EXPECT_EQ(bytesOf(file), "[App1]\r\nkey1=string1\r\nkey2=string2\r\nkey3=string3\r\n[App2]\r\nkey4=string4\r\n"
+                             "[App3]\r\nkey5=string5\r\n");
 }
 
 TEST_F(IniFile, TheFoldersAreOneWriteWithTheResultOfThreeKeyWrites)
