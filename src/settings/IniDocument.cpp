@@ -143,12 +143,12 @@ IniDocument::IniDocument() : encoding_(kNewFileEncoding) { headers_.assign(1, 0)
 
 IniDocument::IniDocument(QByteArray bytes) : encoding_(Encoding::Utf8)
 {
-    if (QByteArrayView(bytes).startsWith(IniText::kUtf16LeBom)) {
-        const QByteArrayView units = QByteArrayView(bytes).sliced(IniText::kUtf16LeBom.size());
+    if (const std::optional<Encoding> wide = IniText::utf16ByMark(bytes)) {
+        const QByteArrayView units = QByteArrayView(bytes).sliced(IniText::utf16Mark(*wide).size());
         if (units.size() % 2 != 0)
             oddByte_ = units.back();
-        store_ = IniText::utf16LeToHeld(units.first(units.size() / 2 * 2));
-        parse(Encoding::Utf16Le);
+        store_ = IniText::utf16ToHeld(units.first(units.size() / 2 * 2), *wide);
+        parse(*wide);
         return;
     }
     store_ = std::move(bytes);
@@ -550,9 +550,9 @@ QByteArray joined(const std::vector<QByteArrayView>& parts)
 
 std::vector<QByteArrayView> IniDocument::pieces(QByteArray& scratch) const
 {
-    if (encoding_ != Encoding::Utf16Le)
+    if (!IniText::isUtf16(encoding_))
         return heldPieces();
-    scratch = IniText::kUtf16LeBom.toByteArray() + IniText::heldToUtf16Le(joined(heldPieces()));
+    scratch = IniText::utf16Mark(encoding_).toByteArray() + IniText::heldToUtf16(joined(heldPieces()), encoding_);
     if (oddByte_)
         scratch.append(*oddByte_);
     return {QByteArrayView(scratch)};
@@ -562,12 +562,12 @@ QByteArray IniDocument::serialized() const
 {
     QByteArray scratch;
     const std::vector<QByteArrayView> parts = pieces(scratch);
-    return encoding_ == Encoding::Utf16Le ? scratch : joined(parts);
+    return IniText::isUtf16(encoding_) ? scratch : joined(parts);
 }
 
 qsizetype IniDocument::serializedSize() const
 {
-    if (encoding_ == Encoding::Utf16Le)
+    if (IniText::isUtf16(encoding_))
         return serialized().size();
     qsizetype size = 0;
     for (QByteArrayView piece : heldPieces())

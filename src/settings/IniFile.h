@@ -26,7 +26,7 @@
 //   over the old one; a write that changes nothing does not touch the file,
 //   nor does a key's write of the value its line already reads as (a line
 //   spelt "key = value", with quotes, or without "=" for an empty value).
-// - The encoding of a file (8-bit code page, UTF-8, UTF-16LE) is kept; see
+// - The encoding of a file (8-bit code page, UTF-8, UTF-16LE or BE) is kept; see
 //   IniText.h.
 //
 // The writes return what happened (IniWriteResult); a failed one left the
