@@ -17,6 +17,8 @@ set(MARQUEE_WINDOWS_PENDING
   StandInReportTest.FindsTheStagingFolderWithoutRegardToCase
   Extraction.EntriesLeftOutOfAGameThatStartsAreCountedAndNamed
   Extraction.ArchivesThatCannotBeStagedStopTheStartWithABox
+  # File names with quotes or backslashes, which Windows cannot hold.
+  GameLauncher.AGameNameWithBlanksQuotesOrBackslashesReachesTheEmulatorAsOneArgument
   # Permission bits (a folder or program made unwritable or unexecutable by
   # chmod), which Windows does not have.
   LaunchTraps.AProgramFolderThatCannotHoldTheRecordIsExplainedInPlainWords

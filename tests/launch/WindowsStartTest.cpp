@@ -25,8 +25,8 @@ TEST(WindowsStart, TheLineAsBuiltAndTheWindowStyleOfEachMode)
     const std::vector<Case> cases = {
         {"archive mode: a normal window", Modulo1::kArchiveMode, {}, "Rage.exe puzzle -d384x256 -a", "1",
          {"puzzle", "-d384x256", "-a"}},
-        {"folder mode: maximised", 1, "Folder Game", "Rage.exe folder game -d384x256 -a", "3",
-         {"folder", "game", "-d384x256", "-a"}},
+        {"folder mode: maximised", 1, "Folder Game", "Rage.exe \"folder game\" -d384x256 -a", "3",
+         {"folder game", "-d384x256", "-a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
