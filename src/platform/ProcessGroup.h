@@ -16,7 +16,8 @@ public:
     ProcessGroup(const ProcessGroup&) = delete;
     ProcessGroup& operator=(const ProcessGroup&) = delete;
 
-    // Before the start: the process will lead a group of its own.
+    // Before the start: the process will lead a group of its own. On Windows
+    // it starts suspended, and adopt() must follow a successful start.
     void prepare(QProcess& process);
 
     // After the start: the group is the one of this process. Also for a
@@ -35,6 +36,9 @@ private:
     qint64 leader_ = 0;
 #ifdef Q_OS_WIN
     void* job_ = nullptr;
+    // The start that prepare() suspended (its PROCESS_INFORMATION), until adopt().
+    void* suspendedStart_ = nullptr;
+    void resumeSuspendedStart(qint64 processId);
 #else
     bool signalGroup(int signalNumber);
 #endif
