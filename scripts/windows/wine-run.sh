@@ -36,11 +36,18 @@ if [ ! -e "$WINEPREFIX/.marquee-ready" ]; then
   flock 9
   if [ ! -e "$WINEPREFIX/.marquee-ready" ]; then
     "$wine" wineboot --init >/dev/null 2>&1 || true
-    wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-    "$wineserver" --wait 2>/dev/null || true
+    "$(command -v wineserver || echo /usr/lib/wine/wineserver)" --wait 2>/dev/null || true
     touch "$WINEPREFIX/.marquee-ready"
   fi
   exec 9>&-
 fi
+
+# The server and Wine's own background processes, started apart with their
+# output nowhere: started by the program they would keep its output open
+# after its end, and whoever reads that output (CTest) would wait until the
+# last Wine program of the machine has ended.
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+"$wineserver" -p5 </dev/null >/dev/null 2>&1 || true
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
 exec "$wine" "$@"
