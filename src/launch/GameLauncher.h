@@ -68,8 +68,9 @@ public:
     // extraction a yes cancels it.
     bool canExit();
 
-    // Stops the emulator now waited for (terminate, then kill after the grace).
-    void stopEmulator();
+    // Stops the emulator now waited for (terminate, then kill after the
+    // grace). False when it had already ended by itself: nothing is stopped.
+    bool stopEmulator();
     // How long a stopped emulator may take to end before it is killed.
     void setStopGraceMs(int milliseconds) { stopper_.setGraceMs(milliseconds); }
 
