@@ -10,14 +10,12 @@
 #include "settings/IniFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace Modulo1 {
 
 int Main(State& state, const QString& programFolder)
 {
-    Modulo2::LockedFile instance;
+    Modulo2::FolderLock instance;
     if (!ClaimProgramFolder(instance, programFolder)) {
         Modulo2::showMessage(nullptr, kWarningTitle, kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
                              Modulo2::MessageIcon::Information);
@@ -64,36 +62,10 @@ bool PrepareStart(Modulo1::State& state, const QString& programFolder)
     return true;
 }
 
-namespace {
-
-// Clears the lock's name of what would leave the folder unlocked: a link, a
-// pipe, an empty folder, or a file this user cannot open for writing (left by
-// a run as another user, or made read-only by a copy). The name holds
-// nothing, so that may go. What an instance started at the same moment has
-// just put there, a file this user can open, stays.
-bool clearInstanceName(const QString& path)
+bool ClaimProgramFolder(Modulo2::FolderLock& lock, const QString& programFolder)
 {
-    const QFileInfo found(path);
-    if (found.isSymLink())
-        return QFile::remove(path);
-    if (found.isDir())
-        return QDir().rmdir(path);
-    if (found.isFile() && QFile(path).open(QIODevice::ReadWrite))
-        return false;
-    return QFile::remove(path);
-}
-
-} // namespace
-
-bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder)
-{
-    using Outcome = Modulo2::LockedFile::Outcome;
-    const QString path =
-        Modulo2::resolvePath(withTrailingSeparator(programFolder), QStringLiteral(".marquee-instance"));
-    Outcome outcome = lock.open(path, true);
-    if ((outcome == Outcome::NotRegular || outcome == Outcome::Failed) && clearInstanceName(path))
-        outcome = lock.open(path, true);
-    // A folder that cannot hold the file (read-only) cannot hold a staging
-    // record either: nothing there for two instances to share.
-    return outcome != Outcome::HeldByAnother;
+    // The folder itself, not a file in it: a file could be deleted from
+    // under the first instance. A folder that cannot be locked at all (a
+    // file system without locks) leaves the program to run unguarded.
+    return lock.lock(withTrailingSeparator(programFolder)) != Modulo2::FolderLock::Outcome::HeldByAnother;
 }

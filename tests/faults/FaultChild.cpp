@@ -176,7 +176,7 @@ int iniSave(const QStringList& args)
 
 int claim(const QString& programFolder)
 {
-    Modulo2::LockedFile lock;
+    Modulo2::FolderLock lock;
     if (!ClaimProgramFolder(lock, programFolder)) {
         say("refused");
         return 1;

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -102,6 +104,71 @@ TEST(TwoInstances, WhateverStandsAtTheLocksNameTheSecondInstanceIsStillRefused)
         EXPECT_EQ(outsideFile.readAll(), "someone else's");
         outsideFile.close();
     }
+}
+
+// What a user or a second start can do to the program folder's entries
+// while the first instance runs: none of it may let a second one in.
+TEST(TwoInstances, NothingDoneInsideTheProgramFolderUndoesTheFirstInstancesLock)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const QString& app)> beforeFirst;
+        std::function<void(const QString& app)> afterFirst;
+    } cases[] = {
+        {"every file the first one made is deleted", [](const QString&) {},
+         [](const QString& app) {
+             for (const QString& name : QDir(app).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                 QDir(app + name).exists() ? void(QDir(app + name).removeRecursively()) : void(QFile::remove(app + name));
+         }},
+        {"a folder with a file in it at the old lock's name",
+         [](const QString& app) {
+             ASSERT_TRUE(QDir().mkpath(app + ".marquee-instance/inside"));
+         },
+         [](const QString&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultCollection collection({{"A.ROM", "a"}, {"B.ROM", "b"}});
+        const QString app = collection.state.AppDir;
+        c.beforeFirst(app);
+        FaultProcess first({"claim", app});
+        ASSERT_EQ(first.waitForLine("claimed", 30000), "claimed") << first.lines().join('\n').toStdString();
+        c.afterFirst(app);
+        FaultProcess second({"claim", app});
+        EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
+        second.kill(SIGKILL);
+        first.kill(SIGKILL);
+    }
+}
+
+// The program may lie in the emulator folder itself: its own instance lock
+// must not keep its stagings out of that folder.
+TEST(TwoInstances, AProgramFolderThatIsTheEmulatorFolderStillStagesItsGames)
+{
+    FaultCollection c({{"A.ROM", "a"}, {"B.ROM", "b"}});
+    c.state.AppDir = c.state.PathEmu;
+    Modulo2::FolderLock instance;
+    ASSERT_TRUE(ClaimProgramFolder(instance, c.state.AppDir));
+    QStringList shown;
+    GameLauncher launcher(c.state, {[&](const QString& text) { shown << text; }, {}, {}});
+    QStringList stagedWhileRunning;
+    QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] { stagedWhileRunning = c.stagingTree(); });
+    LaunchRequest request;
+    request.selectedIndex = 0;
+    request.listGame = "GAME";
+    {
+        Watchdog watchdog("a start from a program folder that is the emulator folder");
+        launcher.startGame(request);
+    }
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_TRUE(stagedWhileRunning.contains("A.ROM")) << stagedWhileRunning.join(' ').toStdString();
+    EXPECT_FALSE(c.stagingTree().contains("A.ROM"));
+
+    // Another process is still kept out.
+    FaultProcess second({"claim", c.state.AppDir});
+    EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
+    second.kill(SIGKILL);
 }
 
 TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed)
