@@ -111,6 +111,15 @@ bool GameLauncher::stopEmulator()
     return stopper_.stop();
 }
 
+void GameLauncher::endForShutdown()
+{
+    shuttingDown_ = true;
+    leaveRequested_ = true;
+    if (extraction_)
+        extraction_->cancel();
+    stopper_.stop();
+}
+
 void GameLauncher::warn(const QString& text)
 {
     if (prompts_.warn)
@@ -119,6 +128,8 @@ void GameLauncher::warn(const QString& text)
 
 void GameLauncher::startGame(const LaunchRequest& request)
 {
+    if (shuttingDown_)
+        return;
     if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
         warn(SharedTexts::kSelectTheGame);
         return;

@@ -74,6 +74,11 @@ public:
     // How long a stopped emulator may take to end before it is killed.
     void setStopGraceMs(int milliseconds) { stopper_.setGraceMs(milliseconds); }
 
+    // The system asks the program to end (a logout): as EXIT answered with
+    // stop, without a question. The extraction is cancelled, or the emulator
+    // stopped; its clean-up follows its end. No start is made from now on.
+    void endForShutdown();
+
     // True when the user chose to close the window during the wait.
     bool leaveRequested() const { return leaveRequested_; }
 
@@ -110,6 +115,7 @@ private:
     bool staging_ = false; // an archive-mode start is under way, from its checks to its clean-up
     ExtractionJob* extraction_ = nullptr;
     bool leaveRequested_ = false;
+    bool shuttingDown_ = false;
     QString waitingGame_;
     QString extractingGame_;
     EmulatorStopper stopper_;

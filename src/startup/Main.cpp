@@ -2,6 +2,8 @@
 
 #include "browser/Form_Main.h"
 #include "launch/StagingCleanup.h"
+#include "launch/GameLauncher.h"
+#include "platform/EndRequest.h"
 #include "platform/FileNameResolver.h"
 #include "platform/FirstPaintReport.h"
 #include "platform/MessageBox.h"
@@ -9,7 +11,32 @@
 #include "startup/FirstSetup.h"
 #include "settings/IniFile.h"
 
+#include <QApplication>
 #include <QDir>
+
+namespace {
+
+// The system asks the program to end: as EXIT answered with stop. Boxes and
+// dialogs open above the window are cancelled, so that whatever opened them
+// returns; the window closes once the emulator has ended and its files are
+// removed (at once when none runs).
+void endAtSystemRequest(Form_Main& window)
+{
+    window.launcher()->endForShutdown();
+    QWidget* previous = nullptr;
+    while (QWidget* open = QApplication::activeModalWidget()) {
+        if (open == &window || open == previous)
+            break;
+        previous = open;
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
+    window.accept();
+}
+
+} // namespace
 
 namespace Modulo1 {
 
@@ -25,6 +52,8 @@ int Main(State& state, const QString& programFolder)
         return 1;
     Form_Main window(state);
     FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
+    EndRequest endRequest;
+    QObject::connect(&endRequest, &EndRequest::requested, &window, [&window] { endAtSystemRequest(window); });
     window.exec();
     return 0;
 }

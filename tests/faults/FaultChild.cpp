@@ -28,6 +28,10 @@
 //   fault_child main <app>
 //       Runs the whole program on <app>; prints "message <text>" for each box
 //       and "exit <code>" at the end.
+//   fault_child main-play <app>
+//       The same, and presses PLAY once the main window is up: prints
+//       "window", then "started <pid>" when the emulator runs.
+#include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
 #include "startup/Main.h"
 #include "support/MessageBoxPrompts.h"
@@ -36,6 +40,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -186,8 +191,23 @@ int claim(const QString& programFolder)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-int wholeProgram(const QString& programFolder)
+int wholeProgram(const QString& programFolder, bool play = false)
 {
+    // Looks for the main window once the program waits for events.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<Form_Main*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        look.stop();
+        say("window");
+        if (!play)
+            return;
+        QObject::connect(window->launcher(), &GameLauncher::emulatorStarted,
+                         [](qint64 pid) { say("started " + QString::number(pid)); });
+        window->Button_Run_Click();
+    });
+    look.start(20);
     Modulo2::setMessageHook([](const Modulo2::ShownMessage& message) {
         say("message " + QString(message.text).replace('\n', ' '));
     });
@@ -221,8 +241,10 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args[0] == "main")
         return wholeProgram(args[1]);
+    if (args.size() == 2 && args[0] == "main-play")
+        return wholeProgram(args[1], true);
     std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit|- [uid]]"
-                         " | claim <app> | claim-as <uid> <app> | main <app>"
+                         " | claim <app> | claim-as <uid> <app> | main <app> | main-play <app>"
                          " | ini-save <file> <operation> <limit|-> <nobody|self>\n");
     return 2;
 }
