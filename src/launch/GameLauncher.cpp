@@ -103,6 +103,8 @@ bool GameLauncher::canExit()
     leaveRequested_ = true;
     if (answer == Stop)
         stopEmulator();
+    else
+        emit windowLeftDuringWait(waitingGame_);
     return true;
 }
 

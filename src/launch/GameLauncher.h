@@ -93,6 +93,9 @@ signals:
     void extractionStarted(const QString& game);
     void extractionProgressed(double fraction);
     void extractionFinished();
+    // EXIT closed the window while the emulator of `game` runs on: the
+    // program waits for it without a window.
+    void windowLeftDuringWait(const QString& game);
     // The emulator of an archive-mode start has started (tests watch it).
     void emulatorStarted(qint64 processId);
     // The clean-up after an archive-mode start is done.

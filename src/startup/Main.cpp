@@ -1,8 +1,10 @@
 #include "startup/Main.h"
 
 #include "browser/Form_Main.h"
-#include "launch/StagingCleanup.h"
+#include "launch/EarlierEmulator.h"
+#include "launch/EmulatorStopper.h"
 #include "launch/GameLauncher.h"
+#include "launch/StagingCleanup.h"
 #include "platform/EndRequest.h"
 #include "platform/FileNameResolver.h"
 #include "platform/FirstPaintReport.h"
@@ -12,7 +14,13 @@
 #include "settings/IniFile.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -36,6 +44,71 @@ void endAtSystemRequest(Form_Main& window)
     window.accept();
 }
 
+// Names the game whose emulator an instance without a window waits for
+// (EXIT answered with "Leave it running"); only there while it waits.
+QString backgroundMarkPath(const QString& programFolder)
+{
+    return withTrailingSeparator(programFolder) + QStringLiteral(".marquee-background");
+}
+
+void markBackgroundWait(const QString& programFolder, const QString& game)
+{
+    QSaveFile mark(backgroundMarkPath(programFolder));
+    if (mark.open(QIODevice::WriteOnly)) {
+        mark.write(game.toUtf8());
+        mark.commit();
+    }
+}
+
+QString backgroundGame(const QString& programFolder)
+{
+    QFile mark(backgroundMarkPath(programFolder));
+    if (!mark.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(mark.read(1024)).trimmed();
+}
+
+// Another instance holds the program folder. When it only waits, without a
+// window, for an emulator to end, the user is told so and may stop that
+// emulator: the waiting instance then cleans up and ends, and this one
+// takes the folder over. True when this instance may go on.
+bool takeOverFromBackground(Modulo2::FolderLock& instance, const QString& programFolder)
+{
+    const QString game = backgroundGame(programFolder);
+    if (game.isEmpty()) {
+        Modulo2::showMessage(nullptr, kWarningTitle,
+                             kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
+                             Modulo2::MessageIcon::Information);
+        return false;
+    }
+    if (!Modulo2::askYesNo(nullptr, kWarningTitle, kBackgroundInstanceQuestion.arg(game)))
+        return false;
+    Modulo1::State waiting;
+    waiting.AppDir = withTrailingSeparator(programFolder);
+    if (!stopEarlierEmulator(waiting, EmulatorStopper::kDefaultGraceMs)) {
+        Modulo2::showMessage(nullptr, kWarningTitle,
+                             QStringLiteral("The emulator of %1 could not be stopped. End it yourself; MARQUEE "
+                                            "then removes its files and ends.")
+                                 .arg(game),
+                             Modulo2::MessageIcon::Information);
+        return false;
+    }
+    // The waiting instance removes the files and ends within moments.
+    const QDeadlineTimer deadline(10000);
+    while (!ClaimProgramFolder(instance, programFolder)) {
+        if (deadline.hasExpired()) {
+            Modulo2::showMessage(nullptr, kWarningTitle,
+                                 QStringLiteral("The emulator of %1 was stopped, but MARQUEE in the background has "
+                                                "not ended yet. Start MARQUEE again in a moment.")
+                                     .arg(game),
+                                 Modulo2::MessageIcon::Information);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Modulo1 {
@@ -43,18 +116,20 @@ namespace Modulo1 {
 int Main(State& state, const QString& programFolder)
 {
     Modulo2::FolderLock instance;
-    if (!ClaimProgramFolder(instance, programFolder)) {
-        Modulo2::showMessage(nullptr, kWarningTitle, kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
-                             Modulo2::MessageIcon::Information);
+    if (!ClaimProgramFolder(instance, programFolder) && !takeOverFromBackground(instance, programFolder))
         return 1;
-    }
+    // Left by an instance that was killed while it waited without a window.
+    QFile::remove(backgroundMarkPath(programFolder));
     if (!PrepareStart(state, programFolder))
         return 1;
     Form_Main window(state);
     FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
     EndRequest endRequest;
     QObject::connect(&endRequest, &EndRequest::requested, &window, [&window] { endAtSystemRequest(window); });
+    QObject::connect(window.launcher(), &GameLauncher::windowLeftDuringWait, &window,
+                     [&programFolder](const QString& game) { markBackgroundWait(programFolder, game); });
     window.exec();
+    QFile::remove(backgroundMarkPath(programFolder));
     return 0;
 }
 
@@ -63,6 +138,11 @@ int Main(State& state, const QString& programFolder)
 const QString kSecondInstanceMessage =
     QStringLiteral("MARQUEE is already running from the folder %1. Use the window that is open, or close it "
                    "before you start MARQUEE again.");
+
+const QString kBackgroundInstanceQuestion =
+    QStringLiteral("MARQUEE is waiting in the background for the emulator of %1 to end: its window was closed with "
+                   "\"Leave it running\". It removes the game's extracted files once the emulator has ended, and "
+                   "then ends itself.\n\nStop the emulator now? MARQUEE then opens here.");
 
 bool PrepareStart(Modulo1::State& state, const QString& programFolder)
 {

@@ -30,3 +30,6 @@ bool ClaimProgramFolder(Modulo2::FolderLock& lock, const QString& programFolder)
 
 // Shown by a second instance, which then ends; %1 is the program folder.
 extern const QString kSecondInstanceMessage;
+// Asked by a second instance when the first one waits without a window for
+// the emulator of the game %1; yes stops it, and the second one goes on.
+extern const QString kBackgroundInstanceQuestion;

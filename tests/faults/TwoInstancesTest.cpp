@@ -9,6 +9,7 @@
 #include "launch/StagingManifest.h"
 #include "launch/StagingMessages.h"
 #include "platform/ProcessProbe.h"
+#include "settings/IniFile.h"
 #include "startup/Main.h"
 
 #include <QDir>
@@ -169,6 +170,50 @@ TEST(TwoInstances, AProgramFolderThatIsTheEmulatorFolderStillStagesItsGames)
     FaultProcess second({"claim", c.state.AppDir});
     EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
     second.kill(SIGKILL);
+}
+
+// EXIT answered with "Leave it running" leaves an instance without a window
+// that waits for the emulator. A new start says so, instead of pointing to
+// a window that is not there, and may stop that emulator and go on.
+TEST(TwoInstances, AnInstanceWaitingWithoutAWindowIsNamedAndItsEmulatorCanBeStopped)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "the emulator is stopped" : "it is left running");
+        FaultCollection c({{"A.ROM", "a"}, {"B.ROM", "b"}});
+        ASSERT_TRUE(WriteInitialIni(c.state.settingsFile(), c.state.PathEmu, c.state.PathZipRom,
+                                    c.state.PathScreenShot));
+        c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
+        const QStringList before = c.stagingTree();
+        FaultProcess first({"main-play-leave", c.state.AppDir});
+        ASSERT_EQ(first.waitForLine("left", 30000), "left") << first.lines().join('\n').toStdString();
+        const qint64 emulator = first.lines().filter("started").value(0).section(' ', 1).toLongLong();
+        ASSERT_GT(emulator, 0);
+
+        FaultProcess second({stop ? "main-yes" : "main", c.state.AppDir});
+        const QString question =
+            "question " + QString(kBackgroundInstanceQuestion.arg("GAME")).replace('\n', ' ');
+        if (!stop) {
+            ASSERT_TRUE(second.waitForExit(30000)) << second.lines().join('\n').toStdString();
+            EXPECT_EQ(second.lines(), (QStringList{question, "exit 1"}));
+            EXPECT_TRUE(Modulo2::processIsRunning(emulator));
+            EXPECT_TRUE(c.stagingTree().contains("A.ROM")) << "the game's files went while it ran";
+            QFile release(c.releaseFile());
+            ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+            release.close();
+            ASSERT_TRUE(first.waitForExit(30000));
+        } else {
+            EXPECT_EQ(second.waitForLine("window", 30000), "window") << second.lines().join('\n').toStdString();
+            EXPECT_EQ(second.lines().value(0), question);
+            EXPECT_TRUE(first.waitForExit(30000)) << "the instance in the background did not end";
+            EXPECT_FALSE(Modulo2::processIsRunning(emulator));
+            second.kill(SIGTERM);
+        }
+        EXPECT_EQ(first.lines().last(), "exit 0") << first.lines().join('\n').toStdString();
+        EXPECT_EQ(first.lines().filter("message"), QStringList());
+        EXPECT_EQ(c.stagingTree(), before);
+        EXPECT_FALSE(QFile::exists(c.listingFile()));
+        EXPECT_FALSE(QFile::exists(c.state.AppDir + ".marquee-background"));
+    }
 }
 
 TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed)
