@@ -29,10 +29,11 @@ constexpr int kDesignWidth = 9225;
 constexpr int kHeight = 3765;
 } // namespace
 
-FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* parent)
+FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* parent, QString unsetStart)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , state_(state)
     , game_(std::move(game))
+    , unsetStart_(std::move(unsetStart))
 {
     setObjectName(QStringLiteral("FormDir"));
     setWindowTitle(QStringLiteral(" "));
@@ -114,6 +115,10 @@ void FormDir::Form_Load()
     } else if (state_.FilePattern == SharedTexts::kPicturePattern) {
         start = state_.PathScreenShot;
     }
+    // An unset folder would open the root of the drive, the farthest place
+    // from anything the user owns.
+    if (start.isEmpty() && state_.DirMode == Modulo1::kPickFolder)
+        start = !unsetStart_.isEmpty() ? unsetStart_ : withTrailingSeparator(QDir::toNativeSeparators(QDir::homePath()));
     GoToFolder(start);
     fileList_->refresh();
 }

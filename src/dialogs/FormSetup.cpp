@@ -127,7 +127,9 @@ void FormSetup::Button_Sfoglia_Click(int index)
         return;
     browseIndex_ = static_cast<std::int16_t>(index);
     state_.FilePattern = kBrowsePatterns[index];
-    FormDir browser(state_, std::nullopt, this);
+    // On a first run the folder is still unset: the browse starts at what
+    // this dialog shows for it, once the user has picked one.
+    FormDir browser(state_, std::nullopt, this, shownFolder(index));
     browser.setWidthTwips(FormDir::kNarrowWidth);
     browser.exec();
     if (!state_.PickedPath.isEmpty())
