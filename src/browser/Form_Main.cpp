@@ -1,5 +1,6 @@
 #include "browser/Form_Main.h"
 
+#include "browser/CollectionWatcher.h"
 #include "browser/ExtractionProgress.h"
 #include "browser/GameListDelegate.h"
 #include "browser/GameNames.h"
@@ -21,14 +22,17 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -61,6 +65,9 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     qApp->installEventFilter(this);
     connect(launcher_.get(), &GameLauncher::archiveChecked, this,
             [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
+    watcher_ = new CollectionWatcher(this);
+    connect(watcher_, &CollectionWatcher::archivesChanged, this, &Form_Main::refreshGameList);
+    connect(watcher_, &CollectionWatcher::screenshotsChanged, this, &Form_Main::refreshPicture);
     Form_Load();
 }
 
@@ -249,6 +256,62 @@ void Form_Main::Form_Load()
     // may read a picture.
     earlyPicture_.reset();
     updatePlayTooltip();
+    watcher_->follow(state_.PathZipRom, state_.PathScreenShot);
+}
+
+void Form_Main::refreshGameList()
+{
+    QStringList files = listArchiveFiles(state_.PathZipRom);
+    if (files == fileRoms_)
+        return;
+    const int oldRow = listGame_->currentRow();
+    const QString oldFile = oldRow >= 0 && oldRow < fileRoms_.size() ? fileRoms_.at(oldRow) : QString();
+    fileRoms_ = std::move(files);
+    stagingProblems_.clear();
+    QStringList names;
+    names.reserve(fileRoms_.size());
+    for (const QString& file : fileRoms_)
+        names << listEntryName(file);
+    const qsizetype kept = oldFile.isEmpty() ? -1 : fileRoms_.indexOf(oldFile);
+    {
+        // Rebuilt quietly: a game that stays selected is not shown again,
+        // which would reload its options over the user's unsaved changes.
+        const QSignalBlocker quiet(listGame_);
+        listGame_->clear();
+        listGame_->addItems(names);
+        if (kept >= 0)
+            listGame_->setCurrentRow(int(kept));
+    }
+    if (kept < 0 && listGame_->count() > 0) {
+        // The selected game went away (or none was there): its neighbour is shown.
+        const int row = std::clamp(oldRow, 0, listGame_->count() - 1);
+        if (state_.RomMode == Modulo1::kArchiveMode) {
+            listGame_->setCurrentRow(row);
+        } else {
+            const QSignalBlocker quiet(listGame_);
+            listGame_->setCurrentRow(row);
+        }
+    }
+    if (listGame_->currentItem())
+        listGame_->scrollToItem(listGame_->currentItem());
+    listGame_->viewport()->update();
+    updatePlayTooltip();
+}
+
+void Form_Main::refreshPicture()
+{
+    QString game;
+    if (state_.RomMode == Modulo1::kFolderMode)
+        game = folderGameName();
+    else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0)
+        game = item->text();
+    else
+        return;
+    const QString shot = findScreenshot(state_.PathScreenShot, game);
+    const QFileInfo info(shot);
+    if (shot == shownShot_ && (shot.isEmpty() || (info.lastModified() == shownShotTime_ && info.size() == shownShotSize_)))
+        return;
+    showPicture(game);
 }
 
 void Form_Main::startFirstPicture()
@@ -464,6 +527,13 @@ void Form_Main::closeEvent(QCloseEvent* event)
 
 void Form_Main::ShowGameImage(const QString& game)
 {
+    showPicture(game);
+    LoadOptionsGame(game);
+    updatePlayTooltip();
+}
+
+void Form_Main::showPicture(const QString& game)
+{
     const QString shot = findScreenshot(state_.PathScreenShot, game);
     QImage picture;
     if (!shot.isEmpty()) {
@@ -479,8 +549,13 @@ void Form_Main::ShowGameImage(const QString& game)
     if (picture.isNull())
         picture = defaultPicture();
     imageRoms_->setPixmap(QPixmap::fromImage(picture));
-    LoadOptionsGame(game);
-    updatePlayTooltip();
+    shownShot_ = shot;
+    if (!shot.isEmpty()) {
+        const QFileInfo info(shot);
+        shownShotTime_ = info.lastModified();
+        shownShotSize_ = info.size();
+    }
+    watcher_->followScreenshot(shot);
 }
 
 void Form_Main::LoadOptionsGame(const QString& game)
@@ -567,6 +642,8 @@ void Form_Main::Button_Set_Click()
     listGame_->viewport()->update();
     if (archivesChanged)
         Form_Load();
+    else
+        watcher_->follow(state_.PathZipRom, state_.PathScreenShot);
 }
 
 bool Form_Main::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,7 @@
 #include "launch/StartReadiness.h"
 #include "settings/Modulo1.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QImage>
@@ -37,6 +38,7 @@
 #include <memory>
 #include <optional>
 
+class CollectionWatcher;
 class FolderList;
 class GameLauncher;
 class OptionsPanel;
@@ -111,6 +113,15 @@ private:
     void startFirstPicture();
     // The size screenshots are decoded at: ImageRoms inside its border.
     QSize pictureSize() const;
+    // Puts the game's screenshot (or the default picture) into ImageRoms.
+    void showPicture(const QString& game);
+    // The archives folder changed while the window is open: the list is
+    // built again, and the selected game stays selected (its unsaved
+    // options too) while its archive is there.
+    void refreshGameList();
+    // The screenshots folder or the shown picture changed: the shown game's
+    // picture is looked up again; its options stay as they are.
+    void refreshPicture();
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
@@ -122,6 +133,10 @@ private:
     bool marksShown_ = false;   // the list draws its marks (after its first paint)
     bool marksPending_ = false;
     QImage defaultPicture_;  // ImageDefault
+    CollectionWatcher* watcher_ = nullptr;
+    QString shownShot_;      // the screenshot file shown, "" for the default picture
+    QDateTime shownShotTime_;
+    qint64 shownShotSize_ = -1;
     struct EarlyListing
     {
         QString folder;
