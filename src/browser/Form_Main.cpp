@@ -9,6 +9,7 @@
 #include "dialogs/DialogFlows.h"
 #include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
+#include "platform/DesignedLook.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
@@ -56,6 +57,7 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     // about 14 pixels (210 twips) leaves this client area.
     constexpr int kCaptionTwips = 210;
     setFixedSize(Twips::size(7485, 6225 - kCaptionTwips));
+    DesignedLook::keep(this);
     buildControls();
     new ExtractionProgress(*launcher_, *this,
                            {findChild<QWidget*>(QStringLiteral("Button_Run")), findChild<QWidget*>(QStringLiteral("Button_Set")),

@@ -1,6 +1,7 @@
 #include "dialogs/FormDir.h"
 
 #include "dialogs/ScreenshotRename.h"
+#include "platform/DesignedLook.h"
 #include "platform/DialogKeys.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
@@ -38,6 +39,7 @@ FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* pa
     setObjectName(QStringLiteral("FormDir"));
     setWindowTitle(QStringLiteral(" "));
     setModal(true);
+    DesignedLook::keep(this);
     buildControls();
     setWidthTwips(kDesignWidth);
     Form_Load();

@@ -1,6 +1,7 @@
 #include "dialogs/FormSetup.h"
 
 #include "dialogs/FormDir.h"
+#include "platform/DesignedLook.h"
 #include "platform/DialogKeys.h"
 #include "platform/ElidedLabel.h"
 #include "platform/PictureButton.h"
@@ -39,6 +40,7 @@ FormSetup::FormSetup(Modulo1::State& state, QWidget* parent)
     setWindowTitle(QStringLiteral("SETTING RAGE"));
     setModal(true);
     setFixedSize(Twips::size(4230, 3825));
+    DesignedLook::keep(this);
     buildControls();
     Form_Load();
 }

@@ -1,0 +1,240 @@
+// Every text of the three windows can be read under the desktop's theme:
+// the default style, a dark palette, another widget style. The contrast is
+// measured on the window as drawn, text against the background it lands on
+// (WCAG's contrast ratio of relative luminances).
+#include "browser/Form_Main.h"
+#include "dialogs/FormDir.h"
+#include "dialogs/FormSetup.h"
+#include "support/GameFolders.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The part of `widget` that its text is drawn in, in its own coordinates;
+// an empty rectangle for a widget that shows no text.
+QRect textArea(QWidget* widget)
+{
+    QStyle* style = widget->style();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text().isEmpty() ? QRect() : label->contentsRect();
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        return style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        if (group->title().isEmpty())
+            return {};
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.lineWidth = 1;
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        return style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (combo->currentText().isEmpty())
+            return {};
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        option.editable = combo->isEditable();
+        return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text().isEmpty() ? QRect() : button->rect();
+    return {};
+}
+
+struct Measure
+{
+    QString what;
+    double ratio = 0;
+    QColor text, ground;
+};
+
+// The contrast of each text of a shown window, as drawn: the area's most
+// frequent colour is the ground, its pixel farthest from it the text.
+std::vector<Measure> measureTexts(QWidget* window)
+{
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<Measure> found;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || !widget->isEnabled())
+            continue;
+        const QRect area = textArea(widget).translated(widget->mapTo(window, QPoint())).intersected(drawn.rect());
+        if (area.isEmpty())
+            continue;
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[drawn.pixel(x, y)];
+        QRgb ground = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                ground = it.key();
+            }
+        }
+        Measure m{widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                 : widget->objectName(),
+                  1.0, QColor(ground), QColor(ground)};
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double ratio = contrast(QColor(it.key()), QColor(ground));
+            if (ratio > m.ratio) {
+                m.ratio = ratio;
+                m.text = QColor(it.key());
+            }
+        }
+        found.push_back(m);
+    }
+    return found;
+}
+
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Light, QColor(80, 80, 80));
+    dark.setColor(QPalette::Midlight, QColor(66, 66, 66));
+    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
+    dark.setColor(QPalette::Dark, QColor(25, 25, 25));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
+    return dark;
+}
+
+// Puts the application's style and palette back after a case.
+class ThemeGuard
+{
+public:
+    ThemeGuard() : style_(QApplication::style()->name()), palette_(QApplication::palette()) {}
+    ~ThemeGuard()
+    {
+        QApplication::setStyle(QStyleFactory::create(style_));
+        QApplication::setPalette(palette_);
+    }
+
+private:
+    QString style_;
+    QPalette palette_;
+};
+
+void expectReadable(QWidget* window)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const std::vector<Measure> texts = measureTexts(window);
+    EXPECT_FALSE(texts.empty());
+    for (const Measure& m : texts) {
+        EXPECT_GE(m.ratio, 4.5) << window->objectName().toStdString() << "/" << m.what.toStdString() << ": "
+                                << m.text.name().toStdString() << " on " << m.ground.name().toStdString();
+    }
+    window->hide();
+}
+
+} // namespace
+
+TEST(TextContrast, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
+{
+    struct Theme
+    {
+        const char* what;
+        const char* style;  // nullptr: the style the program was started with
+        bool dark;
+    };
+    const Theme themes[] = {
+        {"as started (QT_STYLE_OVERRIDE, if set, chose the style)", nullptr, false},
+        {"Fusion", "Fusion", false},
+        {"Fusion with a dark palette", "Fusion", true},
+        {"Windows style", "Windows", false},
+        {"Windows style with a dark palette", "Windows", true},
+        {"as started with a dark palette", nullptr, true},
+    };
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.what);
+        ThemeGuard guard;
+        if (theme.style) {
+            QStyle* style = QStyleFactory::create(QLatin1String(theme.style));
+            ASSERT_NE(style, nullptr);
+            QApplication::setStyle(style);
+            QApplication::setPalette(style->standardPalette());
+        }
+        if (theme.dark)
+            QApplication::setPalette(darkPalette());
+
+        GameFolders c({"alpha.zip", "beta.zip"});
+        c.root.write("emu/Rage.exe", "x");
+        {
+            Form_Main window(c.state);
+            expectReadable(&window);
+        }
+        {
+            c.state.DirCaption = QStringLiteral("FIND DIRECTORY");
+            FormSetup setup(c.state);
+            expectReadable(&setup);
+        }
+        {
+            c.state.DirCaption = QStringLiteral("FIND DIRECTORY");
+            c.state.DirMode = Modulo1::kPickFolder;
+            c.state.FilePattern = QStringLiteral("*.zip");
+            FormDir browse(c.state);
+            browse.setWidthTwips(FormDir::kNarrowWidth);
+            expectReadable(&browse);
+        }
+    }
+}
