@@ -183,7 +183,10 @@ void Form_Main::buildControls()
 
     auto* banner = new QLabel(kBannerText, this);
     banner->setObjectName(QStringLiteral("Label4"));
-    banner->setGeometry(Twips::rect(45, 5475, 7420, 735));
+    // Its 735 twips reach below the client area (the window's outer height
+    // counts the caption): it ends at the window's bottom edge, so that its
+    // frame shows all round.
+    banner->setGeometry(Twips::rect(45, 5475, 7420, 735).intersected(rect()));
     banner->setAlignment(Qt::AlignCenter);
     banner->setWordWrap(true);
     banner->setFrameShape(QFrame::Box);

@@ -91,6 +91,9 @@ void FormDir::setWidthTwips(int twips)
 {
     widthTwips_ = twips;
     setFixedSize(Twips::size(twips, kHeight));
+    // The narrow dialog would show the preview's left edge, a black bracket
+    // along its right side: the preview is only there when it fits.
+    imagePrew_->setVisible(imagePrew_->geometry().right() < width());
 }
 
 void FormDir::showEvent(QShowEvent* event)

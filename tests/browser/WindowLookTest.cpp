@@ -1,7 +1,8 @@
-// Every text of the three windows can be read under the desktop's theme:
-// the default style, a dark palette, another widget style. The contrast is
-// measured on the window as drawn, text against the background it lands on
-// (WCAG's contrast ratio of relative luminances).
+// How the three windows look: every text can be read under the desktop's
+// theme (the default style, a dark palette, another widget style), measured
+// on the window as drawn, text against the background it lands on (WCAG's
+// contrast ratio of relative luminances); and what is shown lies inside its
+// window.
 #include "browser/Form_Main.h"
 #include "dialogs/FormDir.h"
 #include "dialogs/FormSetup.h"
@@ -189,7 +190,7 @@ void expectReadable(QWidget* window)
 
 } // namespace
 
-TEST(TextContrast, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
+TEST(WindowLook, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
 {
     struct Theme
     {
@@ -235,6 +236,29 @@ TEST(TextContrast, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
             FormDir browse(c.state);
             browse.setWidthTwips(FormDir::kNarrowWidth);
             expectReadable(&browse);
+        }
+    }
+}
+
+TEST(WindowLook, EveryShownControlLiesWhollyInsideItsWindow)
+{
+    GameFolders c({"alpha.zip"});
+    c.state.DirCaption = QStringLiteral("FIND DIRECTORY");
+    c.state.FilePattern = QStringLiteral("*.zip");
+    Form_Main window(c.state);
+    FormSetup setup(c.state);
+    FormDir narrow(c.state);
+    narrow.setWidthTwips(FormDir::kNarrowWidth);
+    FormDir wide(c.state);
+    wide.setWidthTwips(FormDir::kWideWidth);
+    for (QWidget* shown : std::initializer_list<QWidget*>{&window, &setup, &narrow, &wide}) {
+        for (QWidget* control : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisibleTo(shown))
+                continue;
+            EXPECT_TRUE(shown->rect().contains(control->geometry()))
+                << shown->objectName().toStdString() << " " << shown->width() << "x" << shown->height() << "/"
+                << control->objectName().toStdString() << " at " << control->geometry().x() << ","
+                << control->geometry().y() << " " << control->width() << "x" << control->height();
         }
     }
 }
