@@ -12,6 +12,7 @@
 #include "platform/PathRules.h"
 #include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "platform/WindowPlacement.h"
@@ -98,6 +99,7 @@ void FormDir::setWidthTwips(int twips)
 
 void FormDir::showEvent(QShowEvent* event)
 {
+    Modulo2::useProgramIcon();
     Modulo2::centreOnScreen(this);
     QDialog::showEvent(event);
 }

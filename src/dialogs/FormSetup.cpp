@@ -5,6 +5,7 @@
 #include "platform/DialogKeys.h"
 #include "platform/ElidedLabel.h"
 #include "platform/PictureButton.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "platform/WindowPlacement.h"
@@ -94,6 +95,7 @@ void FormSetup::buildControls()
 
 void FormSetup::showEvent(QShowEvent* event)
 {
+    Modulo2::useProgramIcon();
     Modulo2::centreOnScreen(this);
     QDialog::showEvent(event);
 }

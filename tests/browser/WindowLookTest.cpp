@@ -190,6 +190,18 @@ void expectReadable(QWidget* window)
 
 } // namespace
 
+TEST(WindowLook, TheSetupDialogShownFirstCarriesTheProgramsIcon)
+{
+    // As on a first run: no main window has been made yet.
+    GameFolders c;
+    c.state.DirCaption = QStringLiteral("FIND DIRECTORY");
+    FormSetup setup(c.state);
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    EXPECT_FALSE(setup.windowIcon().pixmap(32).isNull()) << "the generic icon of the window system";
+    setup.hide();
+}
+
 TEST(WindowLook, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
 {
     struct Theme
