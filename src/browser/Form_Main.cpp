@@ -42,6 +42,11 @@ const QString kCaption = QStringLiteral("MARQUEE V1.0");
 // program came from, and the logo names the program.
 const QString kBannerText = QStringLiteral("Found a fault? Please report it where you got MARQUEE");
 const QString kLogoTooltip = QStringLiteral("MARQUEE V1.0, a front end for the RAGE arcade emulator");
+// An empty list (a first-run setup that was cancelled leaves the archives
+// folder at the root) has no game to select: say what to do instead.
+const QString kNoGameListed = QStringLiteral(
+    "No game is listed: the archives folder %1 holds no ZIP archive. Press CHANGE DIRECTORY to choose the "
+    "emulator's folder, the folder of the game archives and the screenshots folder.");
 const QColor kListBackground(0, 192, 192);
 const QColor kListText(0, 0, 255);
 } // namespace
@@ -568,8 +573,18 @@ void Form_Main::LoadOptionsGame(const QString& game)
     options_->setValues(readGameOptions(game, state_.settingsFile()));
 }
 
+bool Form_Main::warnedNoGameListed()
+{
+    if (state_.RomMode != Modulo1::kArchiveMode || listGame_->count() > 0)
+        return false;
+    Modulo2::showMessage(this, kWarningTitle, kNoGameListed.arg(state_.PathZipRom), Modulo2::MessageIcon::Information);
+    return true;
+}
+
 void Form_Main::Command1_Click()
 {
+    if (warnedNoGameListed())
+        return;
     QString section;
     if (state_.RomMode == Modulo1::kArchiveMode) {
         if (listGame_->currentRow() < 0) {
@@ -608,6 +623,8 @@ void Form_Main::SaveOptionsAllGames(const QStringList& values)
 
 void Form_Main::Button_Run_Click()
 {
+    if (warnedNoGameListed())
+        return;
     LaunchRequest request;
     request.romMode = state_.RomMode;
     request.selectedIndex = listGame_->currentRow();
@@ -625,6 +642,8 @@ void Form_Main::Button_Run_Click()
 
 void Form_Main::Button_Image_Click()
 {
+    if (warnedNoGameListed())
+        return;
     std::optional<QString> game;
     if (state_.RomMode == Modulo1::kFolderMode) {
         game = folderGameName();

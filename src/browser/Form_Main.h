@@ -122,6 +122,9 @@ private:
     // The screenshots folder or the shown picture changed: the shown game's
     // picture is looked up again; its options stay as they are.
     void refreshPicture();
+    // In archive mode with no game listed at all: tells the user to choose
+    // the folders (the selection warning would not help) and returns true.
+    bool warnedNoGameListed();
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
