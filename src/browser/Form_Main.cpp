@@ -108,7 +108,7 @@ void Form_Main::buildControls()
     QPalette listPalette;
     listPalette.setColor(QPalette::Base, kListBackground);
     listPalette.setColor(QPalette::Text, kListText);
-    const QFont listFont = UiFonts::legacyFont(9.75, true);
+    const QFont listFont = UiFonts::namesFont(9.75, true);
 
     dirGame_ = new FolderList(this);
     dirGame_->setObjectName(QStringLiteral("DirGame"));

@@ -61,7 +61,7 @@ void FormDir::buildControls()
     fileList_ = new FileList(this);
     fileList_->setObjectName(QStringLiteral("File_List"));
     fileList_->setGeometry(Twips::rect(2400, 240, 1935, 2730));
-    fileList_->setFont(UiFonts::legacyFont(9.75));
+    fileList_->setFont(UiFonts::namesFont(9.75));
     connect(fileList_, &QListWidget::itemSelectionChanged, this, &FormDir::File_List_Click);
 
     imagePrew_ = new QLabel(this);

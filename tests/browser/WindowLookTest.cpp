@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -249,6 +251,42 @@ TEST(WindowLook, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
             browse.setWidthTwips(FormDir::kNarrowWidth);
             expectReadable(&browse);
         }
+    }
+}
+
+// The first row with ink when `text` is drawn in `font`.
+int inkTop(const QFont& font, const QString& text)
+{
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(5, 45, text);
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+    return -1;
+}
+
+TEST(WindowLook, DigitsOfGameAndFileNamesStandAsTallAsCapitals)
+{
+    GameFolders c({"1943kai.zip"});
+    c.state.DirCaption = QStringLiteral("FIND DIRECTORY");
+    c.state.FilePattern = QStringLiteral("*.zip");
+    Form_Main window(c.state);
+    FormDir browse(c.state);
+    const QFont fonts[] = {window.findChild<QListWidget*>("ListGame")->font(),
+                           window.findChild<QListWidget*>("DirGame")->font(),
+                           browse.findChild<QListWidget*>("File_List")->font()};
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(font.toString().toStdString());
+        const int capitals = inkTop(font, "EHK");
+        ASSERT_GE(capitals, 0);
+        for (const char* digit : {"0", "1", "3", "4", "8", "9"})
+            EXPECT_EQ(inkTop(font, digit), capitals) << digit;
     }
 }
 
