@@ -65,6 +65,18 @@ bool stillRunsUntouched(pid_t child)
     return !QTest::qWaitFor([&] { return ::waitpid(child, nullptr, WNOHANG) != 0; }, 500);
 }
 
+// True when the process whose number the text holds leads a session.
+bool leadsItsOwnSession(const QByteArray& number)
+{
+    const qint64 pid = number.trimmed().toLongLong();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 3 && fields[3].toLongLong() == pid;
+}
+
 } // namespace
 
 // The emulator ends by itself while the question is open, is reaped, and an
@@ -169,6 +181,10 @@ TEST(EmulatorStop, AnEmulatorBehindALauncherScriptIsStoppedOrWhatCannotBeIsNamed
         QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
             ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
             real = g.report().pid;
+            if (c.leavesAnOutsider) {
+                // Not before the helper has a session of its own.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return leadsItsOwnSession(g.root.read("emu/helper.pid")); }, 20000));
+            }
             launcher.startGame(g.request());
         });
         LaunchLogLines log;
