@@ -18,14 +18,15 @@ TEST(SystemEnd, TheProgramEndsAsByExitAndRemovesWhatItStaged)
     {
         const char* what;
         int signal;
-        bool play;
+        const char* mode; // of the program under test (FaultChild.cpp)
         const char* emulator; // the stand-in's control line
     } cases[] = {
-        {"the window alone, terminated", SIGTERM, false, ""},
-        {"a game that ends at the terminate signal", SIGTERM, true, ""},
-        {"a game that ignores it, so is killed", SIGTERM, true, "MARQUEE_STANDIN_IGNORE_TERM=1"},
-        {"a game, and the terminal hangs up", SIGHUP, true, ""},
-        {"a game, and Ctrl+C", SIGINT, true, ""},
+        {"the window alone, terminated", SIGTERM, "main", ""},
+        {"a game that ends at the terminate signal", SIGTERM, "main-play", ""},
+        {"a game that ignores it, so is killed", SIGTERM, "main-play", "MARQUEE_STANDIN_IGNORE_TERM=1"},
+        {"a game, and the terminal hangs up", SIGHUP, "main-play", ""},
+        {"a game, and Ctrl+C", SIGINT, "main-play", ""},
+        {"a game waited for without a window (Leave it running)", SIGTERM, "main-play-leave", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -38,15 +39,19 @@ TEST(SystemEnd, TheProgramEndsAsByExitAndRemovesWhatItStaged)
         collection.controlEmulator(control);
         const QStringList before = collection.stagingTree();
 
-        FaultProcess program({c.play ? "main-play" : "main", state.AppDir});
+        const QString mode = c.mode;
+        FaultProcess program({mode, state.AppDir});
         ASSERT_EQ(program.waitForLine("window", 30000), "window") << program.lines().join('\n').toStdString();
         qint64 emulator = 0;
-        if (c.play) {
+        if (mode != "main") {
             const QString started = program.waitForLine("started", 30000);
             ASSERT_FALSE(started.isEmpty()) << program.lines().join('\n').toStdString();
             emulator = started.section(' ', 1).toLongLong();
             ASSERT_TRUE(waitUntil([&] { return collection.emulatorPid() > 0; }));
             EXPECT_TRUE(collection.stagingTree().contains("A.ROM"));
+            if (mode == "main-play-leave") {
+                ASSERT_EQ(program.waitForLine("left", 30000), "left");
+            }
         }
         ::kill(static_cast<pid_t>(program.pid()), c.signal);
         ASSERT_TRUE(program.waitForExit(30000)) << program.lines().join('\n').toStdString();
