@@ -74,7 +74,7 @@ QString escapeControlCharacters(const QString& text)
 QString EntryName::shown() const
 {
     if (bytes.isEmpty() && text.isEmpty())
-        return QStringLiteral("(an entry without a name)");
+        return QStringLiteral("an entry without a name");
     if (valid)
         return escapeControlCharacters(text);
     QString shownBytes;

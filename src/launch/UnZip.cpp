@@ -491,7 +491,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     case Fault::TooShort:
         return damaged(QStringLiteral("%1 holds less data than the archive says it does").arg(shownName), outcome.detail);
     case Fault::Unpack:
-        return damaged(QStringLiteral("%1 cannot be unpacked: its data is cut off or garbled").arg(shownName),
+        return damaged(QStringLiteral("the data of %1 is cut off or garbled").arg(shownName),
                        outcome.detail);
     }
     // The data decides the file's length (a hole at its end still counts):

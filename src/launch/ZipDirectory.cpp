@@ -166,25 +166,25 @@ public:
         const std::uint64_t headerAt = entry.localHeaderOffset;
         const auto fail = [&](const QString& what, const QString& detail) {
             const QString shown = entry.name().shown();
-            directory_.damage = QStringLiteral("%1 %2").arg(shown, what);
+            directory_.damage = what.arg(shown);
             directory_.damagedEntry = shown;
             directory_.detail = detail;
             return false;
         };
         if (headerAt > std::uint64_t(directory_.archiveSize) - std::min<std::uint64_t>(kLocalHeaderSize, directory_.archiveSize))
-            return fail(QStringLiteral("is cut off: the archive ends before its data"),
+            return fail(QStringLiteral("it ends before the data of %1"),
                         QStringLiteral("local header offset %1 of an archive of %2 bytes").arg(headerAt).arg(directory_.archiveSize));
         const qint64 fileAt = directory_.prefix + qint64(headerAt);
         const QByteArray fixed = window_.at(fileAt, kLocalHeaderSize);
         if (fixed.size() != kLocalHeaderSize || le32(fixed.constData()) != kLocalSignature)
-            return fail(QStringLiteral("is not where the archive's table of contents says it is"),
+            return fail(QStringLiteral("%1 is not where the archive's table of contents says it is"),
                         QStringLiteral("no local header at offset %1").arg(headerAt));
         const char* h = fixed.constData();
         const qint64 nameLength = le16(h + 26);
         const qint64 extraLength = le16(h + 28);
         const QByteArray variable = window_.at(fileAt + kLocalHeaderSize, nameLength + extraLength);
         if (variable.size() != nameLength + extraLength)
-            return fail(QStringLiteral("is cut off: the archive ends before its data"),
+            return fail(QStringLiteral("it ends before the data of %1"),
                         QStringLiteral("local header at offset %1 runs past the end").arg(headerAt));
 
         QStringList differs;
@@ -220,15 +220,15 @@ public:
                            .arg(crc, 8, 16, QLatin1Char('0')).arg(entry.crc32, 8, 16, QLatin1Char('0'));
         }
         if (!differs.isEmpty())
-            return fail(QStringLiteral("is described one way in the archive's table of contents and another way "
-                                       "beside its data (its %1)")
-                            .arg(differs.join(QStringLiteral(", "))),
+            return fail(QStringLiteral("%1 is described one way in the archive's table of contents and another way "
+                                       "beside its data (its %2)")
+                            .arg(QStringLiteral("%1"), differs.join(QStringLiteral(", "))),
                         QStringLiteral("local header at offset %1: %2").arg(headerAt).arg(details.join(QStringLiteral("; "))));
 
         entry.dataOffset = headerAt + kLocalHeaderSize + std::uint64_t(nameLength + extraLength);
         if (entry.compressedSize > std::uint64_t(directory_.archiveSize)
             || entry.dataOffset > std::uint64_t(directory_.archiveSize) - entry.compressedSize)
-            return fail(QStringLiteral("is cut off: the archive ends inside its data"),
+            return fail(QStringLiteral("it ends inside the data of %1"),
                         QStringLiteral("%1 bytes of data at offset %2 of an archive of %3 bytes")
                             .arg(entry.compressedSize).arg(entry.dataOffset).arg(directory_.archiveSize));
         return true;
@@ -302,13 +302,13 @@ EntryName ZipDirectoryEntry::name() const
 ZipDirectoryEntry::Kind ZipDirectoryEntry::kind() const
 {
     const std::uint32_t unixMode = externalAttributes >> 16;
-    if (madeOnUnix() && (unixMode & 0170000) != 0) {
-        switch (unixMode & 0170000) {
-        case 0120000: return Kind::Link;
-        case 0040000: return Kind::Folder;
-        case 0100000: return rawName.endsWith('/') ? Kind::Folder : Kind::File;
-        default: return Kind::Other;
-        }
+    if (madeOnUnix()) {
+        // A file that Info-ZIP read from a pipe is marked as one (a file
+        // "-"); like every other reader, take it for the data it holds.
+        if ((unixMode & 0170000) == 0120000)
+            return Kind::Link;
+        if ((unixMode & 0170000) == 0040000)
+            return Kind::Folder;
     }
     if (rawName.endsWith('/') || rawName.endsWith('\\'))
         return Kind::Folder;
@@ -356,17 +356,23 @@ ZipDirectory readZipDirectory(const QString& path)
         return {};
     }
 
-    // The end record is the last one whose comment reaches no further than
-    // the file's end.
+    // The end record is the last one whose comment ends where the file
+    // does (a comment may hold the bytes of an end record); failing that,
+    // the last one whose comment reaches no further, for archives with
+    // bytes appended behind them.
     const qint64 tailStart = std::max<qint64>(0, fileSize - kEndSize - kLongestComment);
     const QByteArray tail = readAt(file, tailStart, fileSize - tailStart);
     qint64 endAt = -1;
-    for (qint64 i = tail.size() - kEndSize; i >= 0; --i) {
-        if (le32(tail.constData() + i) == kEndSignature
-            && i + kEndSize + le16(tail.constData() + i + 20) <= tail.size()) {
-            endAt = tailStart + i;
-            break;
+    for (const bool exactEnd : {true, false}) {
+        for (qint64 i = tail.size() - kEndSize; i >= 0 && endAt < 0; --i) {
+            if (le32(tail.constData() + i) != kEndSignature)
+                continue;
+            const qint64 recordEnd = i + kEndSize + le16(tail.constData() + i + 20);
+            if (exactEnd ? recordEnd == tail.size() : recordEnd <= tail.size())
+                endAt = tailStart + i;
         }
+        if (endAt >= 0)
+            break;
     }
     if (endAt < 0) {
         // The first part of a split archive starts with the spanning mark.
@@ -376,7 +382,7 @@ ZipDirectory readZipDirectory(const QString& path)
             return firstPart;
         }
         if (startsAsZip)
-            return damaged(QStringLiteral("it is cut off: the table of contents at its end is missing"),
+            return damaged(QStringLiteral("it is cut off, and the table of contents at its end is missing"),
                            QStringLiteral("no end of central directory record in %1 bytes").arg(fileSize));
         return {};
     }
@@ -479,6 +485,11 @@ ZipDirectory readZipDirectory(const QString& path)
     HeaderWindow window(file);
     LocalHeaderCheck local(directory, window);
     for (ZipDirectoryEntry& entry : directory.entries) {
+        if (!local.check(entry))
+            return directory;
+    }
+
+    for (ZipDirectoryEntry& entry : directory.entries) {
         if (unbelievableSize(entry)) {
             const QString shown = entry.name().shown();
             directory.damage = QStringLiteral("%1 claims to unpack to %2, which its %3 of data in the archive cannot hold")
@@ -489,11 +500,6 @@ ZipDirectory readZipDirectory(const QString& path)
             return directory;
         }
     }
-    for (ZipDirectoryEntry& entry : directory.entries) {
-        if (!local.check(entry))
-            return directory;
-    }
-
     // Entries whose bytes overlap are how zip bombs make a small file unpack
     // to much: no writer makes them.
     std::vector<const ZipDirectoryEntry*> inFileOrder;

@@ -23,7 +23,7 @@
 
 struct ZipDirectoryEntry
 {
-    enum class Kind { File, Folder, Link, Other };
+    enum class Kind { File, Folder, Link, Other }; // Other: devices and pipes of other formats
 
     QByteArray rawName;            // the name's bytes as stored
     bool utf8Name = false;         // general-purpose flag bit 11

@@ -4,6 +4,7 @@
 // archives built byte by byte where a writer would not make them).
 #include "LaunchFixtures.h"
 #include "RawZip.h"
+#include "UnZipStage.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingManifest.h"
 #include "launch/EntryName.h"
@@ -23,19 +24,6 @@
 namespace {
 
 using Kind = ArchiveEntry::Kind;
-
-struct Stage
-{
-    TempFolder root;
-    QString staging = root.makeFolder("emu/PUZZLE");
-    QString archive = root.file("roms/Puzzle.zip");
-    StagingManifest manifest;
-
-    Stage() { EXPECT_TRUE(manifest.begin(root.path() + ".marquee-staging", staging, root.path() + "emu/Tmp.txt", nullptr)); }
-
-    UnZipResult unzip() { return Modulo2::UnZip(archive, staging, manifest); }
-    StagingManifest::Contents record() const { return StagingManifest::read(root.path() + ".marquee-staging").value(); }
-};
 
 } // namespace
 
@@ -245,18 +233,18 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
         {"deflated, checksum does not match", {.name = "B.ROM", .data = b, .deflate = true, .crc = crcOfB ^ 1},
          "B.ROM does not match its checksum"},
         {"deflated, garbled data", {.name = "B.ROM", .data = b, .deflate = true, .stored = QByteArray(700, '\xff')},
-         "B.ROM cannot be unpacked"},
+         "the data of B.ROM is cut off or garbled"},
         {"deflated, data cut short", {.name = "B.ROM", .data = b, .deflate = true, .stored = deflated(b).left(300)},
-         "B.ROM cannot be unpacked"},
-        {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}, "B.ROM is cut off"},
+         "the data of B.ROM is cut off or garbled"},
+        {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}, "it ends inside the data of B.ROM"},
         {"stored, longer than declared", {.name = "B.ROM", .data = b, .size = 3000}, "B.ROM does not match its checksum"},
         {"deflated, inflates to more than declared", {.name = "B.ROM", .data = b, .deflate = true, .size = 1000},
-         "B.ROM cannot be unpacked"},
+         "the data of B.ROM is cut off or garbled"},
         {"deflated, declares 5 GiB and inflates to 1,000 bytes",
          {.name = "B.ROM", .data = b.left(1000), .deflate = true, .size = 5ull << 30, .zip64 = true},
          "B.ROM claims to unpack to 5"},
         {"bzip2, inflates to less than declared",
-         {.name = "B.ROM", .data = b, .size = 9000, .stored = bzip2(b), .method = 12}, "B.ROM cannot be unpacked"},
+         {.name = "B.ROM", .data = b, .size = 9000, .stored = bzip2(b), .method = 12}, "the data of B.ROM is cut off or garbled"},
     };
     for (const Case& c : cases) {
         Stage s;
