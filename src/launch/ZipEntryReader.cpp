@@ -6,6 +6,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -44,8 +45,8 @@ void put64(QByteArray& out, std::uint64_t value)
 class EntryStream
 {
 public:
-    EntryStream(QFile& file, std::int64_t dataStart, const ZipDirectoryEntry& entry)
-        : file_(file), dataStart_(dataStart), remaining_(entry.compressedSize)
+    // `file` stands at the entry's data.
+    EntryStream(QFile& file, const ZipDirectoryEntry& entry) : file_(file), remaining_(entry.compressedSize)
     {
         const bool zip64 = entry.size >= kUnset32 || entry.compressedSize >= kUnset32;
         put32(header_, 0x04034b50);
@@ -68,8 +69,6 @@ public:
         put32(end_, 0x06054b50);
         end_.append(QByteArray(18, '\0'));
     }
-
-    bool seekToData() { return file_.seek(dataStart_); }
 
     static la_ssize_t read(struct archive*, void* self, const void** buffer)
     {
@@ -107,7 +106,6 @@ private:
     static constexpr std::uint64_t kBlockSize = 1 << 20;
     enum class Part { Header, Data, End };
     QFile& file_;
-    std::int64_t dataStart_;
     std::uint64_t remaining_;
     Part part_ = Part::Header;
     QByteArray header_;
@@ -147,69 +145,187 @@ bool ZipEntryReader::unpacks(std::uint16_t method)
     }
 }
 
+// Takes the unpacked data in order, checks its length against the
+// directory as it comes, and its CRC-32 at the end.
+class ZipEntryReader::Delivery
+{
+public:
+    Delivery(const ZipDirectoryEntry& entry, const Sink& sink) : entry_(entry), sink_(sink) {}
+
+    // False when the data must stop: more than declared, or the sink said so.
+    bool take(const void* data, std::size_t size)
+    {
+        if (size == 0)
+            return true;
+        if (size > entry_.size - std::min(outcome_.length, entry_.size)) {
+            outcome_.fault = Fault::TooLong;
+            outcome_.detail = QStringLiteral("more than the %1 bytes declared").arg(entry_.size);
+            return false;
+        }
+        crc_ = zipCrc32(static_cast<const char*>(data), size, crc_);
+        if (!sink_(data, size, outcome_.length)) {
+            outcome_.fault = Fault::Stopped;
+            return false;
+        }
+        outcome_.length += size;
+        return true;
+    }
+    void unpackFault(const QString& detail)
+    {
+        outcome_.fault = Fault::Unpack;
+        outcome_.detail = detail;
+    }
+    bool failed() const { return outcome_.fault != Fault::None; }
+    std::uint64_t length() const { return outcome_.length; }
+
+    Outcome finish()
+    {
+        if (failed())
+            return outcome_;
+        if (outcome_.length != entry_.size) {
+            outcome_.fault = Fault::TooShort;
+            outcome_.detail = QStringLiteral("%1 bytes where %2 are declared").arg(outcome_.length).arg(entry_.size);
+        } else if (crc_ != entry_.crc32) {
+            outcome_.fault = Fault::Checksum;
+            outcome_.detail = QStringLiteral("CRC-32 %1 where the directory says %2").arg(hex(crc_), hex(entry_.crc32));
+        }
+        return outcome_;
+    }
+
+private:
+    const ZipDirectoryEntry& entry_;
+    const Sink& sink_;
+    Outcome outcome_;
+    std::uint32_t crc_ = 0;
+};
+
+ZipEntryReader::ZipEntryReader(QFile& archive, std::int64_t prefix) : archive_(archive), prefix_(prefix) {}
+
+ZipEntryReader::~ZipEntryReader()
+{
+    if (inflater_)
+        inflateEnd(inflater_.get());
+}
+
 ZipEntryReader::Outcome ZipEntryReader::read(const ZipDirectoryEntry& entry, const Sink& sink)
 {
-    Outcome outcome;
-    const auto unpackFault = [&](const QString& detail) {
-        outcome.fault = Fault::Unpack;
-        outcome.detail = detail;
-        return outcome;
-    };
-    EntryStream stream(archive_, prefix_ + std::int64_t(entry.dataOffset), entry);
-    if (!stream.seekToData())
-        return unpackFault(archive_.errorString());
+    Delivery delivery(entry, sink);
+    if (!archive_.seek(prefix_ + std::int64_t(entry.dataOffset)))
+        delivery.unpackFault(archive_.errorString());
+    else if (entry.method == 0)
+        readStored(entry, delivery);
+    else if (entry.method == 8)
+        inflate(entry, delivery);
+    else
+        unpackWithLibrary(entry, delivery);
+    return delivery.finish();
+}
+
+// Reads up to `size` bytes of the entry's data into `into`; false at the
+// file's end or on a failure of the read.
+bool ZipEntryReader::readData(QByteArray& into, std::uint64_t& remaining)
+{
+    const qint64 want = qint64(std::min<std::uint64_t>(remaining, kBlockSize));
+    into.resize(want);
+    const qint64 got = want > 0 ? archive_.read(into.data(), want) : 0;
+    if (got <= 0)
+        return false;
+    into.resize(got);
+    remaining -= std::uint64_t(got);
+    return true;
+}
+
+void ZipEntryReader::readStored(const ZipDirectoryEntry& entry, Delivery& delivery)
+{
+    std::uint64_t remaining = entry.compressedSize;
+    while (remaining > 0 && readData(input_, remaining)) {
+        if (!delivery.take(input_.constData(), std::size_t(input_.size())))
+            return;
+    }
+    // Less than the directory says is found by its length.
+}
+
+void ZipEntryReader::inflate(const ZipDirectoryEntry& entry, Delivery& delivery)
+{
+    if (!inflater_) {
+        inflater_ = std::make_unique<z_stream>();
+        if (inflateInit2(inflater_.get(), -MAX_WBITS) != Z_OK) {
+            inflater_.reset();
+            delivery.unpackFault(QStringLiteral("the inflater cannot start"));
+            return;
+        }
+    } else if (inflateReset(inflater_.get()) != Z_OK) {
+        delivery.unpackFault(QStringLiteral("the inflater cannot start again"));
+        return;
+    }
+    z_stream& stream = *inflater_;
+    output_.resize(qsizetype(kBlockSize));
+    std::uint64_t remaining = entry.compressedSize;
+    stream.avail_in = 0;
+    for (;;) {
+        if (stream.avail_in == 0) {
+            if (remaining == 0 || !readData(input_, remaining)) {
+                delivery.unpackFault(QStringLiteral("the Deflate stream ends before its end mark"));
+                return;
+            }
+            stream.next_in = reinterpret_cast<Bytef*>(input_.data());
+            stream.avail_in = uInt(input_.size());
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(output_.data());
+        stream.avail_out = uInt(output_.size());
+        const int status = ::inflate(&stream, Z_NO_FLUSH);
+        const std::size_t produced = std::size_t(output_.size()) - stream.avail_out;
+        if (!delivery.take(output_.constData(), produced))
+            return;
+        if (status == Z_STREAM_END)
+            return; // bytes behind the end mark are not the entry's
+        if (status != Z_OK && status != Z_BUF_ERROR) {
+            delivery.unpackFault(QStringLiteral("Deflate data error: %1")
+                                     .arg(QString::fromLatin1(stream.msg ? stream.msg : "no reason given")));
+            return;
+        }
+    }
+}
+
+void ZipEntryReader::unpackWithLibrary(const ZipDirectoryEntry& entry, Delivery& delivery)
+{
+    EntryStream stream(archive_, entry);
     ArchiveReader reader(archive_read_new());
-    if (!reader)
-        return unpackFault(QStringLiteral("out of memory"));
+    if (!reader) {
+        delivery.unpackFault(QStringLiteral("out of memory"));
+        return;
+    }
     archive_read_support_format_zip_streamable(reader.get());
-    // The checksum is ours to check, once, below.
+    // The checksum is ours to check, once.
     archive_read_set_format_option(reader.get(), "zip", "ignorecrc32", "1");
     archive_read_set_read_callback(reader.get(), &EntryStream::read);
     archive_read_set_callback_data(reader.get(), &stream);
-    if (archive_read_open1(reader.get()) != ARCHIVE_OK)
-        return unpackFault(libraryError(reader.get()));
     struct archive_entry* header = nullptr;
-    if (archive_read_next_header(reader.get(), &header) < ARCHIVE_WARN)
-        return unpackFault(libraryError(reader.get()));
-
-    std::uint32_t crc = 0;
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK || archive_read_next_header(reader.get(), &header) < ARCHIVE_WARN) {
+        delivery.unpackFault(libraryError(reader.get()));
+        return;
+    }
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         const int status = archive_read_data_block(reader.get(), &block, &size, &offset);
         if (status == ARCHIVE_EOF)
-            break;
+            return;
         if (status != ARCHIVE_OK) {
             // Some decoders cannot start on an empty stream (an LZMA entry
             // of no bytes): an entry declared empty that delivered nothing
             // is the empty file it says it is.
-            if (entry.size == 0 && outcome.length == 0 && !(block && size > 0))
-                break;
-            return unpackFault(libraryError(reader.get()));
+            if (entry.size == 0 && delivery.length() == 0 && !(block && size > 0))
+                return;
+            delivery.unpackFault(libraryError(reader.get()));
+            return;
         }
-        if (size == 0)
-            continue;
-        if (offset < 0 || std::uint64_t(offset) != outcome.length)
-            return unpackFault(QStringLiteral("data out of order at byte %1").arg(offset));
-        if (size > entry.size - std::min(outcome.length, entry.size)) {
-            outcome.fault = Fault::TooLong;
-            outcome.detail = QStringLiteral("more than the %1 bytes declared").arg(entry.size);
-            return outcome;
+        if (size > 0 && (offset < 0 || std::uint64_t(offset) != delivery.length())) {
+            delivery.unpackFault(QStringLiteral("data out of order at byte %1").arg(offset));
+            return;
         }
-        crc = zipCrc32(static_cast<const char*>(block), size, crc);
-        if (!sink(block, size, outcome.length)) {
-            outcome.fault = Fault::Stopped;
-            return outcome;
-        }
-        outcome.length += size;
+        if (!delivery.take(block, size))
+            return;
     }
-    if (outcome.length != entry.size) {
-        outcome.fault = Fault::TooShort;
-        outcome.detail = QStringLiteral("%1 bytes where %2 are declared").arg(outcome.length).arg(entry.size);
-    } else if (crc != entry.crc32) {
-        outcome.fault = Fault::Checksum;
-        outcome.detail = QStringLiteral("CRC-32 %1 where the directory says %2").arg(hex(crc), hex(entry.crc32));
-    }
-    return outcome;
 }

@@ -239,7 +239,7 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
         {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}, "it ends inside the data of B.ROM"},
         {"stored, longer than declared", {.name = "B.ROM", .data = b, .size = 3000}, "B.ROM does not match its checksum"},
         {"deflated, inflates to more than declared", {.name = "B.ROM", .data = b, .deflate = true, .size = 1000},
-         "the data of B.ROM is cut off or garbled"},
+         "B.ROM holds more data than the archive says it does"},
         {"deflated, declares 5 GiB and inflates to 1,000 bytes",
          {.name = "B.ROM", .data = b.left(1000), .deflate = true, .size = 5ull << 30, .zip64 = true},
          "B.ROM claims to unpack to 5"},

@@ -236,7 +236,7 @@ TEST(ZipReader, TheBoxOfADamagedArchiveSaysWhatItMeansAndTheLogKeepsTheDetail)
              return rawZip({{.name = "A.ROM", .data = "a"},
                             {.name = "delta.bin", .data = kRom, .deflate = true, .stored = QByteArray(40, '\xff')}});
          },
-         "The archive Puzzle.zip is damaged: the data of delta.bin is cut off or garbled." + removed, "ZIP decompression failed"},
+         "The archive Puzzle.zip is damaged: the data of delta.bin is cut off or garbled." + removed, "Deflate data error"},
         {"an archive cut off in its data", [&] { return sound.left(60); },
          "The archive Puzzle.zip is damaged: it is cut off, and the table of contents at its end is missing." + nothing},
         {"an extra field that runs past its record",
