@@ -1,6 +1,7 @@
 #include "launch/ZipDirectory.h"
 
 #include "launch/EntryName.h"
+#include "launch/ZipBytes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,19 +38,9 @@ constexpr std::uint64_t kDeflateSlack = 1024;
 // No disk holds an exbibyte; a size beyond it is a damaged number.
 constexpr std::uint64_t kLargestBelievable = 1ull << 60;
 
-std::uint16_t le16(const char* p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-std::uint32_t le32(const char* p)
-{
-    return le16(p) | (std::uint32_t(le16(p + 2)) << 16);
-}
-std::uint64_t le64(const char* p)
-{
-    return le32(p) | (std::uint64_t(le32(p + 4)) << 32);
-}
+using ZipBytes::le16;
+using ZipBytes::le32;
+using ZipBytes::le64;
 
 QByteArray readAt(QFile& file, qint64 offset, qint64 size)
 {
@@ -96,14 +87,8 @@ ZipDirectory damaged(const QString& why, const QString& detail = {})
 // the extended timestamp field.
 bool readExtraFields(const char* p, qint64 length, ZipDirectoryEntry& entry)
 {
-    qint64 at = 0;
-    while (at + 4 <= length) {
-        const std::uint16_t id = le16(p + at);
-        const std::uint16_t size = le16(p + at + 2);
-        const char* data = p + at + 4;
-        at += 4 + size;
-        if (at > length)
-            return false;
+    bool sound = true;
+    const bool whole = ZipBytes::forEachExtraField(p, length, [&](std::uint16_t id, const char* data, std::uint16_t size) {
         if (id == 0x0001) {
             qint64 used = 0;
             auto take = [&](std::uint64_t& value) {
@@ -115,9 +100,10 @@ bool readExtraFields(const char* p, qint64 length, ZipDirectoryEntry& entry)
                 used += 8;
                 return true;
             };
-            if (!take(entry.size) || !take(entry.compressedSize) || !take(entry.localHeaderOffset))
-                return false;
-        } else if (id == 0x7075 && size >= 5 && data[0] == 1) {
+            sound = take(entry.size) && take(entry.compressedSize) && take(entry.localHeaderOffset);
+            return sound;
+        }
+        if (id == 0x7075 && size >= 5 && data[0] == 1) {
             // Only a field made for this very name counts; a tool that renamed
             // the entry without knowing the field leaves a stale one behind.
             if (le32(data + 1) == zipCrc32(entry.rawName.constData(), std::size_t(entry.rawName.size())))
@@ -125,23 +111,18 @@ bool readExtraFields(const char* p, qint64 length, ZipDirectoryEntry& entry)
         } else if (id == 0x5455 && size >= 5 && (data[0] & 1)) {
             entry.modified = std::int64_t(std::int32_t(le32(data + 1)));
         }
-    }
-    // Some writers pad the extra data with a few bytes that form no field.
-    return true;
+        return true;
+    });
+    return whole && sound;
 }
 
 // The sizes a local header gives, its zip64 field followed: in a local
 // header that field holds both sizes, the uncompressed one first.
 void localZip64Sizes(const char* extra, qint64 length, std::uint64_t& size, std::uint64_t& compressedSize)
 {
-    qint64 at = 0;
-    while (at + 4 <= length) {
-        const std::uint16_t id = le16(extra + at);
-        const std::uint16_t fieldSize = le16(extra + at + 2);
-        const char* data = extra + at + 4;
-        at += 4 + fieldSize;
-        if (at > length || id != 0x0001)
-            continue;
+    ZipBytes::forEachExtraField(extra, length, [&](std::uint16_t id, const char* data, std::uint16_t fieldSize) {
+        if (id != 0x0001)
+            return true;
         if (fieldSize >= 16) {
             if (size == kUnset32)
                 size = le64(data);
@@ -150,8 +131,8 @@ void localZip64Sizes(const char* extra, qint64 length, std::uint64_t& size, std:
         } else if (fieldSize >= 8) {
             (size == kUnset32 ? size : compressedSize) = le64(data);
         }
-        return;
-    }
+        return false;
+    });
 }
 
 class LocalHeaderCheck

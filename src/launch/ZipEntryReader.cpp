@@ -1,5 +1,6 @@
 #include "launch/ZipEntryReader.h"
 
+#include "launch/ZipBytes.h"
 #include "launch/ZipDirectory.h"
 
 #include <QByteArray>
@@ -24,20 +25,9 @@ constexpr std::uint64_t kUnset32 = 0xffffffffu;
 // Deflate options, and whether an LZMA stream ends with its end mark.
 constexpr std::uint16_t kPackingFlags = 0x0006;
 
-void put16(QByteArray& out, std::uint64_t value)
-{
-    out.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
-}
-void put32(QByteArray& out, std::uint64_t value)
-{
-    put16(out, value & 0xffff);
-    put16(out, (value >> 16) & 0xffff);
-}
-void put64(QByteArray& out, std::uint64_t value)
-{
-    put32(out, value & 0xffffffffu);
-    put32(out, value >> 32);
-}
+using ZipBytes::put16;
+using ZipBytes::put32;
+using ZipBytes::put64;
 
 // A one-entry archive around the entry's bytes, in the shape the
 // decompressor reads: our local header, the data from the archive, an end

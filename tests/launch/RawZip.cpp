@@ -1,5 +1,6 @@
 #include "RawZip.h"
 
+#include "launch/ZipBytes.h"
 #include "launch/ZipDirectory.h"
 
 #include <archive.h>
@@ -7,20 +8,9 @@
 
 namespace {
 
-void put16(QByteArray& out, std::uint64_t value)
-{
-    out.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
-}
-void put32(QByteArray& out, std::uint64_t value)
-{
-    put16(out, value & 0xffff);
-    put16(out, (value >> 16) & 0xffff);
-}
-void put64(QByteArray& out, std::uint64_t value)
-{
-    put32(out, value & 0xffffffffu);
-    put32(out, value >> 32);
-}
+using ZipBytes::put16;
+using ZipBytes::put32;
+using ZipBytes::put64;
 
 } // namespace
 
