@@ -30,6 +30,7 @@ constexpr qint64 kLocalHeaderSize = 30;
 constexpr qint64 kLongestComment = 0xffff;
 constexpr std::uint16_t kAesMethod = 99; // the AES encryption's marker method
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
+constexpr std::uint16_t kEncryptedFlag = 0x0001;
 constexpr std::uint64_t kUnset32 = 0xffffffffu;
 // Deflate codes at most 258 bytes in 2 bits: 1032 to 1, plus a block's
 // header. A claim beyond that is no deflate stream.
@@ -194,6 +195,12 @@ public:
             differs << QStringLiteral("size");
             details << QStringLiteral("sizes %1/%2 beside the data, %3/%4 in the directory")
                            .arg(size).arg(compressedSize).arg(entry.size).arg(entry.compressedSize);
+        }
+        // A reader that trusts the local header would take the data for
+        // encrypted, or for plain, where this one does not.
+        if (((le16(h + 6) ^ entry.flags) & kEncryptedFlag) != 0) {
+            differs << QStringLiteral("encryption");
+            details << QStringLiteral("flags %1 beside the data, %2 in the directory").arg(le16(h + 6)).arg(entry.flags);
         }
         if (!agrees(crc, entry.crc32)) {
             differs << QStringLiteral("checksum");

@@ -86,7 +86,7 @@ QByteArray rawZip(const std::vector<RawZipEntry>& entries, const RawZipLayout& l
 
         put32(body, 0x04034b50);
         put16(body, e.zip64 ? 45 : 20);
-        put16(body, flags);
+        put16(body, e.localFlags ? *e.localFlags : flags);
         put16(body, e.localMethod ? *e.localMethod : method);
         put32(body, 0x5a210000); // a fixed time and date
         put32(body, e.localCrc ? *e.localCrc : e.descriptor ? 0 : crc);

@@ -31,6 +31,7 @@ struct RawZipEntry
     std::optional<std::uint16_t> localMethod{};
     std::optional<std::uint64_t> localSize{};
     std::optional<std::uint32_t> localCrc{};
+    std::optional<std::uint16_t> localFlags{};
 };
 
 struct RawZipLayout

@@ -188,6 +188,7 @@ TEST(ZipReader, LocalHeadersThatDisagreeWithTheDirectoryFailTheArchiveAsDamaged)
         {"another size", {.name = "B.ROM", .data = data, .localSize = 10}, "size"},
         {"another zip64 size", {.name = "B.ROM", .data = data, .zip64 = true, .localSize = 1ull << 33}, "size"},
         {"another checksum", {.name = "B.ROM", .data = data, .localCrc = crc ^ 0x100}, "checksum"},
+        {"encrypted beside the data alone", {.name = "B.ROM", .data = data, .localFlags = 0x0001}, "encryption"},
         {"another checksum beside a data descriptor",
          {.name = "B.ROM", .data = data, .deflate = true, .descriptor = true, .localCrc = crc ^ 0x100}, "checksum"},
         {"zero sizes and checksum beside a data descriptor",
