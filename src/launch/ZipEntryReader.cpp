@@ -211,8 +211,8 @@ ZipEntryReader::Outcome ZipEntryReader::read(const ZipDirectoryEntry& entry, con
     return delivery.finish();
 }
 
-// Reads up to `size` bytes of the entry's data into `into`; false at the
-// file's end or on a failure of the read.
+// Reads the next block of the `remaining` bytes of the entry's data into
+// `into`; false at the file's end or on a failure of the read.
 bool ZipEntryReader::readData(QByteArray& into, std::uint64_t& remaining)
 {
     const qint64 want = qint64(std::min<std::uint64_t>(remaining, kBlockSize));
