@@ -470,10 +470,18 @@ ZipDirectory readZipDirectory(const QString& path)
         return damaged(QStringLiteral("its table of contents does not hold the entries it declares"),
                        QStringLiteral("%1 records where %2 are declared").arg(directory.entries.size()).arg(count));
 
+    // The local headers are read front to back, whatever the directory's
+    // order, so that the window moves one way.
+    std::vector<ZipDirectoryEntry*> inFileOrder;
+    inFileOrder.reserve(directory.entries.size());
+    for (ZipDirectoryEntry& entry : directory.entries)
+        inFileOrder.push_back(&entry);
+    std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
+                     [](const auto* a, const auto* b) { return a->localHeaderOffset < b->localHeaderOffset; });
     HeaderWindow window(file);
     LocalHeaderCheck local(directory, window);
-    for (ZipDirectoryEntry& entry : directory.entries) {
-        if (!local.check(entry))
+    for (ZipDirectoryEntry* entry : inFileOrder) {
+        if (!local.check(*entry))
             return directory;
     }
 
@@ -490,12 +498,6 @@ ZipDirectory readZipDirectory(const QString& path)
     }
     // Entries whose bytes overlap are how zip bombs make a small file unpack
     // to much: no writer makes them.
-    std::vector<const ZipDirectoryEntry*> inFileOrder;
-    inFileOrder.reserve(directory.entries.size());
-    for (const ZipDirectoryEntry& entry : directory.entries)
-        inFileOrder.push_back(&entry);
-    std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
-                     [](const auto* a, const auto* b) { return a->localHeaderOffset < b->localHeaderOffset; });
     for (std::size_t i = 1; i < inFileOrder.size(); ++i) {
         const ZipDirectoryEntry& before = *inFileOrder[i - 1];
         const ZipDirectoryEntry& after = *inFileOrder[i];
