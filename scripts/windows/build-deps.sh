@@ -171,6 +171,16 @@ build_zlib() {
   install -m 644 "$work/build-zlib/libz.a" "$prefix/lib/"
 }
 
+# zlib's own build would write this; the C files alone do not.
+write_zlib_pc() {
+  local v
+  v=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$prefix/include/zlib.h")
+  install -d "$prefix/lib/pkgconfig"
+  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
+    'Name: zlib' 'Description: zlib compression library' "Version: $v" '' \
+    'Libs: -L${libdir} -lz' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/zlib.pc"
+}
+
 build_bzip2() {
   local src
   src=$(fetch bzip2)
@@ -247,6 +257,7 @@ build_qtbase() {
 }
 
 step zlib build_zlib
+step zlib-pkgconfig write_zlib_pc
 step bzip2 build_bzip2
 step xz build_xz
 step zstd build_zstd
