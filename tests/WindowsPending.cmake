@@ -13,7 +13,7 @@ set(MARQUEE_WINDOWS_PENDING
   # Names of another letter case side by side: one name on Windows, where
   # the built name ("PUZZLE.zip") is the name of the file.
   UnZip.OfSeveralFoldersOfOtherLetterCaseTheExactOneElseTheFirstIsUsed
-  Screenshot.TheFirstOrdinaryCandidateInBmpGifJpgOrderWins
+  Screenshot.TheFirstOrdinaryCandidateInBmpGifJpgPngJpegOrderWins
   StandInReportTest.FindsTheStagingFolderWithoutRegardToCase
   Extraction.EntriesLeftOutOfAGameThatStartsAreCountedAndNamed
   Extraction.ArchivesThatCannotBeStagedStopTheStartWithABox
@@ -25,6 +25,8 @@ set(MARQUEE_WINDOWS_PENDING
   ReadOnlyProgramFolderTest.FirstRunSaysWhatToDoBeforeAskingForTheFolders
   GameLauncher.EachFailingStepSaysWhatFailedAndLeavesNothing
   ScreenshotRenameTest.RefusedRenamePutsTheOldShotsBack
+  # A shell script in the place of the emulator.
+  GameLauncher.AFolderThatTookAnExtractedFilesPlaceIsNamedAtTheNextStart
   # A terminal and an X display as the program's surroundings.
   ProgramArgumentsTest.TerminalAnswersComeWithoutTheWindowSystem
   ProgramArgumentsTest.WithoutAReachableDisplayOneLineAndExitCodeOne
@@ -48,6 +50,8 @@ set(MARQUEE_WINDOWS_PENDING
   StartupFlowTest.StartWithoutSettingsFileThatIsAcceptedReadsTheNewFile
   StartupFlowTest.StartWithoutSettingsFileThatIsCancelledGoesOnWithRootFolders
   SaveOptions.AGameWhoseNameIsPathOnceTrimmedNeverReplacesTheFolderSection
+  FormSetupTest.AnUnsetFolderIsBrowsedFromHomeThenFromWhatWasPicked
+  ZipReader.TheBoxOfADamagedArchiveSaysWhatItMeansAndTheLogKeepsTheDetail
   # Under Wine the captions' font is a stand-in with other widths.
   OptionsFrame.CaptionsReadInFullWithTheirColours
   # A same-size edit that restores the modification time: Windows keeps no
