@@ -4,6 +4,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "settings/OptionTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +107,11 @@ OptionsPanel::OptionsPanel(QWidget* parent)
         control->setFont(controlFont);
         control->setPalette(controlPalette);
     }
+    // Each row of the option table finds its control by the control's name.
+    for (std::size_t position = 0; position < kOptionRows.size(); ++position)
+        rowControls_[position] = findChild<QWidget*>(QLatin1String(kOptionRows[position].control),
+                                                     Qt::FindDirectChildrenOnly);
+
     const auto changed = [this] {
         if (!settingValues_)
             emit valuesChanged();
@@ -131,10 +137,10 @@ void OptionsPanel::FillCombos()
     // Appending to an empty list would choose its first entry: keep what was chosen.
     const int videoIndex = comboVideo_->currentIndex();
     const int fmIndex = comboFM_->currentIndex();
-    comboVideo_->addItems({QStringLiteral("Default"), QStringLiteral("384x256"), QStringLiteral("360x256"),
-                           QStringLiteral("320x400"), QStringLiteral("320x240"), QStringLiteral("256x256"),
-                           QStringLiteral("224x288")});
-    comboFM_->addItems({QStringLiteral("Default"), QStringLiteral("388h")});
+    for (const VideoModeRow& mode : kVideoModes)
+        comboVideo_->addItem(QLatin1String(mode.entry));
+    for (const char* address : kFmAddresses)
+        comboFM_->addItem(QLatin1String(address));
     comboVideo_->setCurrentIndex(videoIndex);
     comboFM_->setCurrentIndex(fmIndex);
 }
@@ -142,14 +148,13 @@ void OptionsPanel::FillCombos()
 OptionValues OptionsPanel::values() const
 {
     OptionValues v;
-    v.VideoMode = static_cast<std::int16_t>(comboVideo_->currentIndex());
-    v.FM = static_cast<std::int16_t>(comboFM_->currentIndex());
-    v.Sync = checkValue(checkSync_);
-    v.Joystick = checkValue(checkJoy_);
-    v.Frame = checkValue(checkFrame_);
-    v.NoSound = checkValue(checkSound_);
-    v.Rotate = checkValue(checkRotate_);
-    v.ScanLines = checkValue(checkLine_);
+    for (const OptionRow& row : kOptionRows) {
+        QWidget* control = rowControls_[std::size_t(&row - kOptionRows.data())];
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            v.*row.value = static_cast<std::int16_t>(combo->currentIndex());
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            v.*row.value = checkValue(box);
+    }
     return v;
 }
 
@@ -158,14 +163,13 @@ void OptionsPanel::setValues(const OptionValues& v)
     // Eight controls set, one change told.
     const OptionValues before = values();
     settingValues_ = true;
-    setComboIndex(comboVideo_, v.VideoMode);
-    setComboIndex(comboFM_, v.FM);
-    setCheckValue(checkSync_, v.Sync);
-    setCheckValue(checkJoy_, v.Joystick);
-    setCheckValue(checkFrame_, v.Frame);
-    setCheckValue(checkSound_, v.NoSound);
-    setCheckValue(checkRotate_, v.Rotate);
-    setCheckValue(checkLine_, v.ScanLines);
+    for (const OptionRow& row : kOptionRows) {
+        QWidget* control = rowControls_[std::size_t(&row - kOptionRows.data())];
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            setComboIndex(combo, v.*row.value);
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            setCheckValue(box, v.*row.value);
+    }
     settingValues_ = false;
     if (values() != before)
         emit valuesChanged();
