@@ -16,11 +16,12 @@ namespace {
 const QColor kLabelText(64, 64, 64);
 const QColor kFrameCaption(0, 0, 255);
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                     int height)
+// The box of one option, named as the option table names its control.
+QCheckBox* makeCheck(QWidget* parent, std::int16_t OptionValues::*option, const QString& caption, int left, int top,
+                     int width, int height)
 {
     auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
+    box->setObjectName(QLatin1String(optionRow(option).control));
     box->setGeometry(Twips::rect(left, top, width, height));
     return box;
 }
@@ -88,20 +89,20 @@ OptionsPanel::OptionsPanel(QWidget* parent)
 
     makeLabel(this, "Label1", QStringLiteral("VIDEO MODE"), 45, 360);
     comboVideo_ = new QComboBox(this);
-    comboVideo_->setObjectName(QStringLiteral("ComboVideo"));
+    comboVideo_->setObjectName(QLatin1String(optionRow(&OptionValues::VideoMode).control));
     comboVideo_->setGeometry(Twips::rect(50, 600, 1215, 315));
 
     makeLabel(this, "Label2", QStringLiteral("FM ADDRESS"), 1320, 360);
     comboFM_ = new QComboBox(this);
-    comboFM_->setObjectName(QStringLiteral("ComboFM"));
+    comboFM_->setObjectName(QLatin1String(optionRow(&OptionValues::FM).control));
     comboFM_->setGeometry(Twips::rect(1320, 600, 1215, 315));
 
-    checkLine_ = makeCheck(this, "CheckLine", QStringLiteral("No Scanlines"), 50, 960, 1280, 255);
-    checkFrame_ = makeCheck(this, "CheckFrame", QStringLiteral("Frame Skip"), 1320, 960, 1140, 255);
-    checkJoy_ = makeCheck(this, "CheckJoy", QStringLiteral("Joystick"), 50, 1200, 1095, 255);
-    checkSound_ = makeCheck(this, "CheckSound", QStringLiteral("No Sound"), 1320, 1200, 1095, 255);
-    checkRotate_ = makeCheck(this, "CheckRotate", QStringLiteral("Rotate Screen"), 50, 1440, 1440, 255);
-    checkSync_ = makeCheck(this, "CheckSync", QStringLiteral("Sync Vertical"), 50, 1680, 1320, 255);
+    checkLine_ = makeCheck(this, &OptionValues::ScanLines, QStringLiteral("No Scanlines"), 50, 960, 1280, 255);
+    checkFrame_ = makeCheck(this, &OptionValues::Frame, QStringLiteral("Frame Skip"), 1320, 960, 1140, 255);
+    checkJoy_ = makeCheck(this, &OptionValues::Joystick, QStringLiteral("Joystick"), 50, 1200, 1095, 255);
+    checkSound_ = makeCheck(this, &OptionValues::NoSound, QStringLiteral("No Sound"), 1320, 1200, 1095, 255);
+    checkRotate_ = makeCheck(this, &OptionValues::Rotate, QStringLiteral("Rotate Screen"), 50, 1440, 1440, 255);
+    checkSync_ = makeCheck(this, &OptionValues::Sync, QStringLiteral("Sync Vertical"), 50, 1680, 1320, 255);
     for (QWidget* control : std::initializer_list<QWidget*>{comboVideo_, comboFM_, checkLine_, checkFrame_, checkJoy_,
                                                             checkSound_, checkRotate_, checkSync_}) {
         control->setFont(controlFont);

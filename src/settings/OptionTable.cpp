@@ -17,6 +17,17 @@ OptionOrder ordered(int OptionRow::*position)
 
 } // namespace
 
+const OptionRow& optionRow(std::int16_t OptionValues::*value)
+{
+    for (const OptionRow& row : kOptionRows) {
+        if (row.value == value)
+            return row;
+    }
+    // Every member of OptionValues has its row (the table's test holds it).
+    Q_UNREACHABLE();
+    return kOptionRows.front();
+}
+
 const OptionOrder& optionsInSaveOneOrder()
 {
     static const OptionOrder order = ordered(&OptionRow::saveOnePosition);

@@ -45,6 +45,9 @@ inline constexpr std::array<OptionRow, 8> kOptionRows = {{
     {"VideoMode", "VideoMode", "ComboVideo", &OptionValues::VideoMode, SwitchRule::VideoModeRow, nullptr, 0, 0, 0},
 }};
 
+// The row of one option.
+const OptionRow& optionRow(std::int16_t OptionValues::*value);
+
 // The rows as the save for one game, the loader and the command line take them.
 using OptionOrder = std::array<const OptionRow*, kOptionRows.size()>;
 const OptionOrder& optionsInSaveOneOrder();
