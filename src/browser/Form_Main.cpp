@@ -10,6 +10,7 @@
 #include "launch/GameLauncher.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
+#include "platform/OptionButtonAccessible.h"
 #include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
@@ -89,6 +90,7 @@ void Form_Main::buildControls()
     imageRoms_->setGeometry(Twips::rect(45, 0, 4740, 3420));
     imageRoms_->setFrameShape(QFrame::Box);
     imageRoms_->setScaledContents(true);
+    imageRoms_->setAccessibleName(QStringLiteral("Screenshot"));
     startFirstPicture();
 
     QPalette listPalette;
@@ -102,6 +104,7 @@ void Form_Main::buildControls()
     dirGame_->setPalette(listPalette);
     dirGame_->setFont(listFont);
     dirGame_->setPath(QDir::currentPath());
+    dirGame_->setAccessibleName(QStringLiteral("Game folders"));
     connect(dirGame_, &FolderList::pathChanged, this, &Form_Main::DirGame_Change);
 
     listGame_ = new QListWidget(this);
@@ -110,6 +113,7 @@ void Form_Main::buildControls()
     listGame_->setPalette(listPalette);
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
+    listGame_->setAccessibleName(QStringLiteral("Games"));
     // The marks wait for the first paint to be over: finding the first
     // missing staging folder may index a large emulator folder.
     listGame_->setItemDelegate(new GameListDelegate(
@@ -121,6 +125,7 @@ void Form_Main::buildControls()
                 QTimer::singleShot(0, this, [this] {
                     marksShown_ = true;
                     listGame_->viewport()->update();
+                    describeCurrentGame();
                 });
             }
             return QString();
@@ -164,8 +169,11 @@ void Form_Main::buildControls()
     optionZip_->setExclusive(true);
     auto* zipMode = button("Option_Zip(0)", "USING ZIP ROMS", ":/assets/mode_zip.svg", 4920, 4800);
     auto* dirMode = button("Option_Zip(1)", "USING DIR ROM", ":/assets/mode_dir.svg", 5640, 4800);
-    zipMode->setCheckable(true);
-    dirMode->setCheckable(true);
+    // One choice of two: a screen reader is told they are radio buttons.
+    for (QToolButton* mode : {zipMode, dirMode}) {
+        mode->setCheckable(true);
+        OptionButtonAccessible::expose(mode);
+    }
     zipMode->setChecked(true);
     optionZip_->addButton(zipMode, 0);
     optionZip_->addButton(dirMode, 1);
@@ -301,13 +309,32 @@ void Form_Main::bringListToFront(std::int16_t mode)
     const bool hadFocus = back->hasFocus() || !focusWidget();
     front->raise();
     // The list behind cannot be seen: it takes neither the focus nor keys,
-    // and is not drawn.
+    // is not drawn, and is hidden, so that a screen reader does not report
+    // it (and its current entry) as showing.
     front->setUpdatesEnabled(true);
     back->setUpdatesEnabled(false);
     back->setFocusPolicy(Qt::NoFocus);
     front->setFocusPolicy(Qt::StrongFocus);
+    front->show();
     if (hadFocus)
         front->setFocus(Qt::OtherFocusReason);
+    back->hide();
+    // The tree's highlight means nothing while it is hidden, and a screen
+    // reader would report it as the focused entry; in front again, it
+    // highlights the opened folder. (ListGame's entry is the selected game
+    // and stays.)
+    if (folderMode) {
+        if (!dirGame_->currentItem()) {
+            for (int row = dirGame_->count() - 1; row >= 0; --row) {
+                if (FolderList::entryPath(dirGame_->item(row)) == dirGame_->path()) {
+                    dirGame_->setCurrentRow(row);
+                    break;
+                }
+            }
+        }
+    } else {
+        dirGame_->setCurrentItem(nullptr);
+    }
 }
 
 void Form_Main::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
@@ -388,6 +415,23 @@ void Form_Main::ListGame_Click()
         stagingProblems_.erase(found);
     const QListWidgetItem* item = listGame_->currentItem();
     ShowGameImage(item ? item->text() : QString());
+    describeCurrentGame();
+}
+
+void Form_Main::describeCurrentGame()
+{
+    // A greyed game tells a screen reader why, as its tooltip tells the eye.
+    // Only the selected entry is looked at (the reader announces that one),
+    // and only once the marks are shown, as finding a reason may index a
+    // large emulator folder.
+    if (!marksShown_)
+        return;
+    const int row = listGame_->currentRow();
+    if (QListWidgetItem* item = listGame_->item(row)) {
+        const QString reason = cannotStartReason(row);
+        if (item->data(Qt::AccessibleDescriptionRole).toString() != reason)
+            item->setData(Qt::AccessibleDescriptionRole, reason);
+    }
 }
 
 void Form_Main::ListGame_DblClick()
@@ -541,6 +585,7 @@ void Form_Main::Button_Run_Click()
     // What the start found out shows in the list at once.
     stagingProblems_.remove(request.selectedIndex);
     listGame_->viewport()->update();
+    describeCurrentGame();
 }
 
 void Form_Main::Button_Image_Click()
@@ -567,6 +612,8 @@ void Form_Main::Button_Set_Click()
     listGame_->viewport()->update();
     if (archivesChanged)
         Form_Load();
+    else
+        describeCurrentGame();
 }
 
 bool Form_Main::eventFilter(QObject* watched, QEvent* event)
