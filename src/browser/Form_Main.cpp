@@ -177,7 +177,11 @@ void Form_Main::buildControls()
     zipMode->setChecked(true);
     optionZip_->addButton(zipMode, 0);
     optionZip_->addButton(dirMode, 1);
-    connect(optionZip_, &QButtonGroup::idClicked, this, &Form_Main::Option_Zip_Click);
+    connect(optionZip_, &QButtonGroup::idClicked, this, [this](int index) {
+        Option_Zip_Click(index);
+        // The list just brought to the front is what the arrows should move.
+        (index == Modulo1::kFolderMode ? static_cast<QWidget*>(dirGame_) : listGame_)->setFocus(Qt::OtherFocusReason);
+    });
     buildTabOrder();
 
     auto* banner = new QLabel(kBannerText, this);
