@@ -8,6 +8,7 @@
 #include "dialogs/DialogFlows.h"
 #include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
+#include "platform/FocusReturn.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "platform/OptionButtonAccessible.h"
@@ -60,6 +61,10 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
                             findChild<QWidget*>(QStringLiteral("Option_Zip(0)")),
                             findChild<QWidget*>(QStringLiteral("Option_Zip(1)"))});
     qApp->installEventFilter(this);
+    // Without a window manager the keyboard would stay dead after a box, a
+    // dialog or the emulator's window closed.
+    auto* focusReturn = new Modulo2::FocusReturn(this);
+    connect(launcher_.get(), &GameLauncher::stagingCleaned, focusReturn, &Modulo2::FocusReturn::giveBack);
     connect(launcher_.get(), &GameLauncher::archiveChecked, this,
             [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
     Form_Load();

@@ -4,6 +4,7 @@
 #include "launch/StagingCleanup.h"
 #include "platform/FileNameResolver.h"
 #include "platform/FirstPaintReport.h"
+#include "platform/FocusReturn.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
@@ -23,6 +24,8 @@ int Main(State& state, const QString& programFolder)
                              Modulo2::MessageIcon::Information);
         return 1;
     }
+    // The start-up's boxes and dialogs give the keyboard back as they close.
+    Modulo2::FocusReturn focusReturn;
     if (!PrepareStart(state, programFolder))
         return 1;
     Form_Main window(state);
