@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef MARQUEE_HAVE_XCB
 #include <QGuiApplication>
@@ -61,9 +62,14 @@ void FocusReturn::giveBack()
     QWidget* target = QApplication::activeModalWidget();
     if (!target || !target->isVisible())
         target = home_;
-    if (!target || !target->isVisible() || target->isActiveWindow())
+    // Asked for even when Qt believes the window active: it may not have
+    // seen the focus go to another program's window yet.
+    if (!target || !target->isVisible())
         return;
-    target->activateWindow();
+    if (QWindow* handle = target->windowHandle())
+        handle->requestActivate();
+    else
+        target->activateWindow();
 #ifdef MARQUEE_HAVE_XCB
     // Qt asks with the time of the last event it saw. When another program
     // (the emulator) took the focus after that, the X server ignores such a
