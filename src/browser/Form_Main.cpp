@@ -467,8 +467,8 @@ void Form_Main::Button_Exit_Click()
 
 void Form_Main::showEvent(QShowEvent* event)
 {
-    Modulo2::centreOnScreen(this);
-    placedAt_ = pos();
+    placedAt_ = Modulo2::centreOnScreen(this);
+    Modulo2::offerNoWindowButtons(this);
     QDialog::showEvent(event);
 }
 
@@ -489,12 +489,13 @@ void Form_Main::paintEvent(QPaintEvent* event)
 
 bool Form_Main::event(QEvent* event)
 {
-    // A window manager frames the window after it is shown: centre it once
-    // more with its frame, unless it has been moved meanwhile.
+    // A window manager frames the window after it is shown. One that puts
+    // the frame where the window was asked to be pushes the window off
+    // centre: centre it once more, its frame now known.
     if (event->type() == QEvent::WindowActivate && !framedOnce_) {
         framedOnce_ = true;
-        if (pos() == placedAt_)
-            Modulo2::centreOnScreen(this);
+        if (geometry().topLeft() != placedAt_)
+            placedAt_ = Modulo2::centreOnScreen(this);
     }
     return QDialog::event(event);
 }

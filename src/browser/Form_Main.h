@@ -145,7 +145,7 @@ private:
     OptionsPanel* options_ = nullptr;
     QButtonGroup* optionZip_ = nullptr;
     QToolButton* buttonRun_ = nullptr;
-    QPoint placedAt_;         // where the window was centred, until it is framed
+    QPoint placedAt_;         // where the client area was centred, until it is framed
     bool framedOnce_ = false;
     bool iconPending_ = false; // the window icon is given after the first frame
 };

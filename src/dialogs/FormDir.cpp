@@ -99,6 +99,7 @@ void FormDir::setWidthTwips(int twips)
 void FormDir::showEvent(QShowEvent* event)
 {
     Modulo2::centreOnScreen(this);
+    Modulo2::offerNoWindowButtons(this);
     QDialog::showEvent(event);
 }
 

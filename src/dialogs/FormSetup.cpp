@@ -95,6 +95,7 @@ void FormSetup::buildControls()
 void FormSetup::showEvent(QShowEvent* event)
 {
     Modulo2::centreOnScreen(this);
+    Modulo2::offerNoWindowButtons(this);
     QDialog::showEvent(event);
 }
 

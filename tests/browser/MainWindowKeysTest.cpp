@@ -129,7 +129,8 @@ TEST(MainWindowKeys, TheWindowIsCentredOnTheScreen)
     Form_Main window(c.state);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QPoint offset = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+    // The window itself, without a frame a window manager may add.
+    const QPoint offset = window.geometry().center() - window.screen()->availableGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
 }
 
