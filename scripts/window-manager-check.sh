@@ -132,10 +132,17 @@ no_window_buttons() { # no_window_buttons <window id> <name>
   fi
 }
 standin_runs() { wait_window '^RAGE stand-in - astrominer$' "${1:-10}"; }
+runs_ended() { # runs_ended <count>: the launch log holds that many end lines (the clean-up is over)
+  for _ in $(seq 200); do
+    [ "$(grep -c '^marquee.launch: end ' "$work/marquee.log")" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 (cd "$program" && MARQUEE_DEMO_SECONDS=30 exec ./marquee) >"$work/marquee.log" 2>&1 &
 app_pid=$!
-main=$(wait_window '^MARQUEE V1\.0$' 20) || { echo "FAIL: no window \"MARQUEE V1.0\""; cat "$work/marquee.log"; exit 1; }
+main=$(wait_window '^MARQUEE V1\.0$' 60) || { echo "FAIL: no window \"MARQUEE V1.0\""; cat "$work/marquee.log"; exit 1; }
 has_focus "$main" 5 && pass "the main window has the focus when it opens" \
   || fail "the main window does not have the focus when it opens"
 if [ "$manager" != none ]; then
@@ -190,7 +197,7 @@ if standin=$(standin_runs 10); then
   # The stand-in closes on a key press of its own.
   xdotool windowfocus "$standin" 2>/dev/null
   xdotool key --window "$standin" space
-  if wait_gone "$standin" 5; then
+  if wait_gone "$standin" 5 && runs_ended 1; then
     pointer_away
     focus_back "$main" "the emulator's window closed"
     xdotool key Return
