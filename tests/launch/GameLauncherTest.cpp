@@ -241,6 +241,36 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     g.expectClean("after a hostile archive");
 }
 
+// An emulator run made a folder of an extracted file (a script as Rage.exe
+// that keeps its saves there): the clean-up leaves that folder, which is not
+// ours, and the next start says that the file could not be staged.
+TEST(GameLauncher, AFolderThatTookAnExtractedFilesPlaceIsNamedAtTheNextStart)
+{
+    Game g;
+    ASSERT_TRUE(QFile::rename(g.emu("Rage.exe"), g.emu("rage-real")));
+    g.root.write("emu/Rage.exe", "#!/bin/sh\n"
+                                 "if [ -f PUZZLE/PUZZLE.ROM ]; then\n"
+                                 "  rm PUZZLE/PUZZLE.ROM && mkdir PUZZLE/PUZZLE.ROM && echo 1 > PUZZLE/PUZZLE.ROM/save\n"
+                                 "fi\n"
+                                 "exec ./rage-real \"$@\"\n");
+    QFile::setPermissions(g.emu("Rage.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
+
+    launcher.startGame(g.request());
+    EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
+    EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
+
+    QFile::remove(g.reportPath());
+    launcher.startGame(g.request());
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_EQ(messages.warnings[0], "1 entry of Puzzle.zip was not extracted:\n"
+                                    "PUZZLE.ROM: a folder of that name stands where the file belongs");
+    // The game still started, with the rest of its files.
+    EXPECT_TRUE(g.report().entries.contains("PUZZLE/sub/B.ROM")) << g.report().entries.join(' ').toStdString();
+    EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
+}
+
 TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
 {
     Game g;
