@@ -322,6 +322,7 @@ void Form_Main::refreshGameList()
         listGame_->scrollToItem(listGame_->currentItem());
     listGame_->viewport()->update();
     updatePlayTooltip();
+    describeCurrentGame(); // the entries are new
 }
 
 void Form_Main::refreshPicture()
