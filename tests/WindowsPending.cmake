@@ -17,8 +17,10 @@ set(MARQUEE_WINDOWS_PENDING
   StandInReportTest.FindsTheStagingFolderWithoutRegardToCase
   Extraction.EntriesLeftOutOfAGameThatStartsAreCountedAndNamed
   Extraction.ArchivesThatCannotBeStagedStopTheStartWithABox
-  # File names with quotes or backslashes, which Windows cannot hold.
+  # File names with quotes, backslashes or control characters, which Windows
+  # cannot hold.
   GameLauncher.AGameNameWithBlanksQuotesOrBackslashesReachesTheEmulatorAsOneArgument
+  LaunchLog.ANameWithControlCharactersStaysOnItsOwnLines
   # Permission bits (a folder or program made unwritable or unexecutable by
   # chmod), which Windows does not have.
   LaunchTraps.AProgramFolderThatCannotHoldTheRecordIsExplainedInPlainWords
@@ -52,8 +54,10 @@ set(MARQUEE_WINDOWS_PENDING
   SaveOptions.AGameWhoseNameIsPathOnceTrimmedNeverReplacesTheFolderSection
   FormSetupTest.AnUnsetFolderIsBrowsedFromHomeThenFromWhatWasPicked
   ZipReader.TheBoxOfADamagedArchiveSaysWhatItMeansAndTheLogKeepsTheDetail
-  # Under Wine the captions' font is a stand-in with other widths.
+  # Under Wine the captions' font is a stand-in with other widths, and the
+  # offscreen platform's first read of the font database finds no font.
   OptionsFrame.CaptionsReadInFullWithTheirColours
+  FontPreload.TheDatabaseIsReadOnItsOwnThreadAndTheWindowReadsItNoMore
   # A same-size edit that restores the modification time: Windows keeps no
   # change time that the settings cache reads.
   IniFile.OutsideEditsAreSeenAtTheNextRead
