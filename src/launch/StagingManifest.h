@@ -124,6 +124,9 @@ public:
 
 private:
     bool appendLine(const QByteArray& keyword, const QStringList& fields = {});
+    // The same for the per-entry lines: a relative path, then the identity's
+    // device and inode, and its size and time when `withTime`.
+    bool appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity, bool withTime);
     // Takes the emulator folder's lock unless held; false when another
     // process holds it.
     bool lockEmulatorFolder(QString* error);
@@ -134,6 +137,7 @@ private:
     Modulo2::FolderLock emulatorLock_;
     Modulo2::FolderHandle staging_;
     Contents contents_;
+    QByteArray line_; // reused for every per-entry line
     QString path_;
     QString emulatorFolder_;
     bool heldByAnother_ = false;

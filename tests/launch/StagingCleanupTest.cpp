@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,42 @@ struct LeftStaging
 };
 
 } // namespace
+
+TEST(StagingRecord, WhatIsReadBackFromDiskIsWhatTheStagingHeldInMemory)
+{
+    // Names that the record must encode: blanks and percent signs (its field
+    // separator and escape), letters beyond ASCII, the unreserved marks.
+    const QStringList names{QStringLiteral("PUZZLE.ROM"), QStringLiteral("a b%41+c.rom"),
+                            QStringLiteral("\u00dcBER~1_x-y.rom"), QStringLiteral("\u65e5\u672c\U0001f3ae.rom"),
+                            QStringLiteral("Sub Dir/%%/inner.rom")};
+    LeftStaging left({{names[0], "a"}, {names[1], "bb"}, {names[2], ""}, {names[3], "dddd"}, {names[4], "e"}});
+    const StagingManifest::Contents& held = left.manifest.contents();
+    const StagingManifest::Contents read = left.record();
+    EXPECT_EQ(read.files, held.files);
+    EXPECT_EQ(read.folders, held.folders);
+    EXPECT_EQ(read.files, names);
+    EXPECT_EQ(read.folders, (QStringList{QStringLiteral("Sub Dir"), QStringLiteral("Sub Dir/%%")}));
+    const auto sameIdentities = [](const QHash<QString, FileIdentity>& a, const QHash<QString, FileIdentity>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            const FileIdentity other = b.value(it.key());
+            if (!other.sameFile(*it) || other.size != it->size || other.modified != it->modified)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(sameIdentities(read.fileIdentities, held.fileIdentities));
+    EXPECT_TRUE(sameIdentities(read.folderIdentities, held.folderIdentities));
+    const QByteArray bytes = left.c.root.read("app/.marquee-staging");
+    for (const QString& name : names)
+        EXPECT_TRUE(bytes.contains("\nfile " + QUrl::toPercentEncoding(name) + '\n')) << name.toStdString();
+    for (const QString& name : names) {
+        const FileIdentity id = held.fileIdentities.value(name);
+        EXPECT_GE(id.size, 0) << name.toStdString();
+        EXPECT_TRUE(left.manifest.stagingHandle().identity(name).unchangedSince(id)) << name.toStdString();
+    }
+}
 
 TEST(DeleteExtractedFiles, RemovesTheRecordedFilesAndCreatedFoldersOnly)
 {
