@@ -52,7 +52,13 @@ figures() {
         scale = (unit == "ns") ? 1e-6 : (unit == "us") ? 1e-3 : (unit == "s") ? 1e3 : 1
         if (type == "iteration" || agg == "median") {
           sub(/_median$/, "", name)
+          # The name with its arguments ("BM_X/20000"), then the bare name
+          # (its first arguments' figure).
+          withArgs = name
+          gsub(/\/[a-z_]+:[^\/]*/, "", withArgs)
+          gsub(/\/(real_time|manual_time|process_time)/, "", withArgs)
           sub(/\/.*$/, "", name)
+          if (withArgs != name && !(withArgs in seen)) { seen[withArgs] = 1; printf "%s %s %.6f\n", program, withArgs, real * scale }
           if (!(name in seen)) { seen[name] = 1; printf "%s %s %.6f\n", program, name, real * scale }
         }
         type = ""; agg = ""
@@ -98,7 +104,9 @@ bench_ini|BM_SaveOneGameIn40000Ansi|BM_DurableReplaceBaseline|1.3|0|the same in 
 bench_browser|BM_DecodeJpegForTheBox|BM_LibjpegEighthScaleDecode|1.0|10|4000x3000 JPEG shown within libjpeg's 1/8-scale decode + 10 ms
 bench_launch|BM_UnZip|BM_BsdtarBaseline|1.2|0|staging within 1.2x of bsdtar -xf
 bench_launch|BM_UnZip|BM_UnzipBaseline|0.6667|0|staging at least 1.5x faster than unzip
-bench_launch|BM_DeleteExtractedFiles|BM_RmBaseline|1.1|0|clean-up within 1.1x of rm
+bench_launch|BM_DeleteExtractedFiles|BM_RmBaseline|1.1|0|clean-up within 1.1x of rm, after a sync
+bench_launch|BM_UnZipManyTinyFiles/20000|BM_BsdtarManyTinyFiles/20000|1.0|0|20,000 tiny files staged no slower than bsdtar -xf
+bench_launch|BM_DeleteManyTinyFiles/20000|BM_RmManyTinyFiles/20000|1.0|0|their clean-up no slower than rm -rf, after a sync
 bench_ini|BM_ReadIniCached|BM_ReadIniFullParse|0.01|0|cached read at least 100x faster than a parse
 bench_dialogs|BM_OpenScreenshotDialog|BM_ListFolderIntoListWidget|2.0|0|screenshot dialog within 2x of listing + list widget
 PAIRS
