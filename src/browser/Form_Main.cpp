@@ -101,6 +101,10 @@ void Form_Main::buildControls()
     dirGame_->setGeometry(Twips::rect(50, 3480, 4740, 1980));
     dirGame_->setPalette(listPalette);
     dirGame_->setFont(listFont);
+    // In archive mode the folder list lies behind the game list: its folder
+    // (at first the current one, often the screenshots folder) is read when
+    // it is first brought to the front.
+    dirGame_->holdListing(state_.RomMode != Modulo1::kFolderMode);
     dirGame_->setPath(QDir::currentPath());
     connect(dirGame_, &FolderList::pathChanged, this, &Form_Main::DirGame_Change);
 
@@ -299,6 +303,8 @@ void Form_Main::bringListToFront(std::int16_t mode)
     QWidget* front = folderMode ? static_cast<QWidget*>(dirGame_) : listGame_;
     QWidget* back = folderMode ? static_cast<QWidget*>(listGame_) : dirGame_;
     const bool hadFocus = back->hasFocus() || !focusWidget();
+    if (folderMode)
+        dirGame_->holdListing(false);
     front->raise();
     // The list behind cannot be seen: it takes neither the focus nor keys,
     // and is not drawn.
