@@ -8,6 +8,7 @@
 #include "dialogs/DialogFlows.h"
 #include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
+#include "platform/AfterFirstFrame.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
@@ -114,15 +115,16 @@ void Form_Main::buildControls()
     listGame_->setPalette(listPalette);
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
-    // The marks wait for the first paint to be over: finding the first
-    // missing staging folder may index a large emulator folder.
+    // The marks wait for the first frame on the screen: finding the first
+    // missing staging folder may index a large emulator folder. Then the
+    // visible rows are marked, the others as they come into view.
     listGame_->setItemDelegate(new GameListDelegate(
         [this](int row) {
             if (marksShown_)
                 return cannotStartReason(row);
             if (!marksPending_) {
                 marksPending_ = true;
-                QTimer::singleShot(0, this, [this] {
+                AfterFirstFrame::run(listGame_, [this] {
                     marksShown_ = true;
                     listGame_->viewport()->update();
                 });
