@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6
-  libarchive-dev libarchive-tools
+  libarchive-dev libarchive-tools zlib1g-dev
   libwmf-dev fonts-urw-base35 libfontconfig-dev
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   xvfb xauth xdotool unzip zip

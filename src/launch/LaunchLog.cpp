@@ -49,6 +49,8 @@ QString launchEndLine(const QString& commandLine, const EmulatorEnd& end, const 
             paths << native(path);
         line += QStringLiteral("; could not remove %1").arg(paths.join(QStringLiteral(", ")));
     }
+    if (!end.leftRunning.isEmpty())
+        line += QStringLiteral("; could not stop %1").arg(end.leftRunning.join(QStringLiteral(", ")));
     return line;
 }
 

@@ -170,6 +170,34 @@ TEST(GameOptionsFile, AGameNamedPathNeverLosesTheFolderKeys)
     }
 }
 
+TEST(GameOptionsFile, FirstRunInitialisationAfterTheFirstLoadStepKeepsEverySectionThatIsThere)
+{
+    TempFolder root;
+    const QString ini = root.write("RAGE.INI", "[Path]\r\nRage=/e/\r\nRoms=/r/\r\nBmp=/b/\r\n"
+                                               "[beta]\r\nCustom=kept\r\nNoSound=1\r\n");
+    const QStringList eight = {"ScanLines=0", "NoSound=0", "FM=0", "Joystick=0", "Sync=0", "Frame=0", "Rotate=0",
+                               "VideoMode=0"};
+    // A later load step: BETA (its section in another letter case) and the
+    // game named Path keep what they have; GAMMA, listed twice, gets one
+    // fresh section.
+    ASSERT_TRUE(initialiseGameOptions({"BETA", "GAMMA", "PATH", "GAMMA"}, false, ini));
+    QByteArray after = root.read("RAGE.INI");
+    EXPECT_EQ(sectionLines(after, "BETA"), (QStringList{"Custom=kept", "NoSound=1"}));
+    EXPECT_EQ(sectionLines(after, "GAMMA"), eight);
+    EXPECT_EQ(sectionLines(after, "Path"), (QStringList{"Rage=/e/", "Roms=/r/", "Bmp=/b/"}));
+    EXPECT_EQ(after.count("[GAMMA]"), 1);
+
+    // Nothing new to give: the file is not rewritten.
+    EXPECT_EQ(initialiseGameOptions({"BETA", "GAMMA"}, false, ini).status(), IniWriteResult::Status::Unchanged);
+
+    // The first load step of the run replaces the listed sections whole.
+    ASSERT_TRUE(initialiseGameOptions({"BETA", "PATH"}, true, ini));
+    after = root.read("RAGE.INI");
+    EXPECT_EQ(sectionLines(after, "BETA"), eight);
+    EXPECT_EQ(Modulo1::ReadIni("Path", "Roms", ini), "/r/");
+    EXPECT_EQ(Modulo1::ReadIni("Path", "VideoMode", ini), "0");
+}
+
 TEST(GameOptionsFile, SavingForAnEmptyListWritesNothing)
 {
     TempFolder root;
@@ -177,7 +205,7 @@ TEST(GameOptionsFile, SavingForAnEmptyListWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(root.path() + "RAGE.INI"));
 }
 
-TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgOrderWins)
+TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgPngJpegOrderWins)
 {
     struct Case
     {
@@ -194,9 +222,14 @@ TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgOrderWins)
         {"other letter case", {"puzzle.Bmp"}, {}, "PUZZLE", "puzzle.Bmp"},
         {"folder named like a candidate", {"GAME.jpg"}, {"GAME.bmp"}, "GAME", "GAME.jpg"},
         {"only a folder", {}, {"GAME.gif"}, "GAME", ""},
-        {"other games only", {"GAMEX.bmp", "GAM.bmp", "GAME.png"}, {}, "GAME", ""},
+        {"the three classic names before png", {"GAME.png", "GAME.jpg"}, {}, "GAME", "GAME.jpg"},
+        {"png before jpeg", {"GAME.jpeg", "GAME.png"}, {}, "GAME", "GAME.png"},
+        {"png alone", {"Game.PNG"}, {}, "GAME", "Game.PNG"},
+        {"jpeg alone", {"game.jpeg"}, {}, "GAME", "game.jpeg"},
+        {"hidden png", {".GAME.png", "GAME.jpeg"}, {}, "GAME", "GAME.jpeg"},
+        {"other games and kinds only", {"GAMEX.bmp", "GAM.bmp", "GAME.svg", "GAME.webp", "GAME.jpe"}, {}, "GAME", ""},
         {"folder game keeps its case", {"Bubble Trouble.gif"}, {}, "Bubble Trouble", "Bubble Trouble.gif"},
-        {"empty game name: hidden names", {".bmp", ".jpg"}, {}, "", ""},
+        {"empty game name: hidden names", {".bmp", ".jpg", ".png"}, {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

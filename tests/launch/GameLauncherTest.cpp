@@ -67,6 +67,52 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
     EXPECT_EQ(withoutSeparator(QDir::currentPath()), withoutSeparator(QDir(g.state.PathEmu).canonicalPath()));
 }
 
+TEST(GameLauncher, AGameNameWithBlanksQuotesOrBackslashesReachesTheEmulatorAsOneArgument)
+{
+    struct Case
+    {
+        QString archive;
+        QString game;        // the list entry: up to the first dot, upper case
+        QString commandLine; // as the launch log shows it; empty: not looked at
+    };
+    const std::vector<Case> cases = {
+        {"Astro Blaster.zip", "ASTRO BLASTER", "Rage.exe \"astro blaster\" -d384x256 -a"},
+        {"Say \"Hi\" Again.zip", "SAY \"HI\" AGAIN", "Rage.exe \"say \\\"hi\\\" again\" -d384x256 -a"},
+        {"Quote\"Only.zip", "QUOTE\"ONLY", "Rage.exe \"quote\\\"only\" -d384x256 -a"},
+        {"Back\\slash \\.zip", "BACK\\SLASH \\", "Rage.exe \"back\\slash \\\\\" -d384x256 -a"},
+        {"Tab\there.zip", "TAB\tHERE", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game.toStdString());
+        Collection collection;
+        collection.root.makeFolder("emu/" + c.game);
+        makeArchive(collection.roms(c.archive), {{"GAME.ROM", "rom"}});
+        FileNameResolver::shared().clear();
+        PromptRecorder messages;
+        LaunchLogLines log;
+        GameLauncher launcher(collection.state, messages.prompts());
+        LaunchRequest r;
+        r.romMode = Modulo1::kArchiveMode;
+        r.selectedIndex = 0;
+        r.listGame = c.game;
+        r.listArchive = c.archive;
+        r.options.VideoMode = 1;
+        r.options.FM = 1;
+        launcher.startGame(r);
+
+        EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
+        const StandinReport report = collection.report();
+        ASSERT_TRUE(report.found);
+        EXPECT_EQ(report.arguments, (QStringList{c.game.toLower(), "-d384x256", "-a"}));
+        EXPECT_TRUE(report.entries.contains(c.game + "/GAME.ROM"));
+        if (!c.commandLine.isEmpty()) {
+            ASSERT_FALSE(log.collected.isEmpty());
+            EXPECT_TRUE(log.collected.first().startsWith("start \"" + c.commandLine + "\" in "))
+                << log.collected.first().toStdString();
+        }
+    }
+}
+
 TEST(GameLauncher, ArchiveModeWithNoSelectionWarnsAndTouchesNothing)
 {
     Game g;
@@ -89,7 +135,7 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
         QStringList arguments;
     };
     const std::vector<Case> cases = {
-        {"Folder Game", {"folder", "game", "-d384x256", "-a"}},
+        {"Folder Game", {"folder game", "-d384x256", "-a"}},
         {"", {"-d384x256", "-a"}}, // the folder tree at a drive root
     };
     for (const Case& c : cases) {
@@ -191,6 +237,36 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     EXPECT_TRUE(g.report().entries.contains("PUZZLE/PUZZLE.ROM"));
     EXPECT_FALSE(QFileInfo::exists(g.emu("escape.rom")));
     g.expectClean("after a hostile archive");
+}
+
+// An emulator run made a folder of an extracted file (a script as Rage.exe
+// that keeps its saves there): the clean-up leaves that folder, which is not
+// ours, and the next start says that the file could not be staged.
+TEST(GameLauncher, AFolderThatTookAnExtractedFilesPlaceIsNamedAtTheNextStart)
+{
+    Game g;
+    ASSERT_TRUE(QFile::rename(g.emu("Rage.exe"), g.emu("rage-real")));
+    g.root.write("emu/Rage.exe", "#!/bin/sh\n"
+                                 "if [ -f PUZZLE/PUZZLE.ROM ]; then\n"
+                                 "  rm PUZZLE/PUZZLE.ROM && mkdir PUZZLE/PUZZLE.ROM && echo 1 > PUZZLE/PUZZLE.ROM/save\n"
+                                 "fi\n"
+                                 "exec ./rage-real \"$@\"\n");
+    QFile::setPermissions(g.emu("Rage.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
+
+    launcher.startGame(g.request());
+    EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
+    EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
+
+    QFile::remove(g.reportPath());
+    launcher.startGame(g.request());
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_EQ(messages.warnings[0], "1 entry of Puzzle.zip was not extracted:\n"
+                                    "PUZZLE.ROM: a folder of that name stands where the file belongs");
+    // The game still started, with the rest of its files.
+    EXPECT_TRUE(g.report().entries.contains("PUZZLE/sub/B.ROM")) << g.report().entries.join(' ').toStdString();
+    EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
 }
 
 TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
@@ -329,7 +405,7 @@ TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
          }},
         {"folder mode", [](Game& g) { g.control({{"MARQUEE_STANDIN_SLEEP_MS", "200"}}); }, 1,
          [&](const Game& g) {
-             return QStringList{"start \"Rage.exe folder game -d384x256 -a\" in " + emu(g) + ": not waited for"};
+             return QStringList{"start \"Rage.exe \"folder game\" -d384x256 -a\" in " + emu(g) + ": not waited for"};
          }},
     };
     for (const Case& c : cases) {
