@@ -117,7 +117,8 @@ double paintFirstGame(Form_Main& window)
     return ms;
 }
 
-// Baseline for the painted window: the list widget filled and painted once.
+// Baseline for the painted window: the list widget filled, shown and painted
+// once on the screen, as the window is.
 void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
 {
     Collection& c = collection();
@@ -129,8 +130,14 @@ void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
         dir.setNameFilters({QStringLiteral("*.zip")});
         list.addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
         list.setCurrentRow(0);
+        ExposedPaint exposed;
+        list.viewport()->installEventFilter(&exposed);
+        QElapsedTimer clock;
+        clock.start();
         list.show();
-        benchmark::DoNotOptimize(list.viewport()->grab().width());
+        while (!exposed.seen && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        list.viewport()->removeEventFilter(&exposed);
     }
 }
 BENCHMARK(BM_ListFolderIntoListWidgetPainted)->Unit(benchmark::kMillisecond);
