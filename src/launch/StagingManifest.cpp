@@ -299,7 +299,7 @@ bool StagingManifest::fileMade(const QString& relativePath, const FileIdentity& 
 
 bool StagingManifest::fileWritten(const QString& relativePath, const FileIdentity& written)
 {
-    if (!appendPathLine("file-written", relativePath, &written, true))
+    if (!appendPathLine("file-written", relativePath, &written, true, true))
         return false;
     contents_.fileIdentities.insert(relativePath, written);
     return true;
@@ -325,8 +325,16 @@ bool StagingManifest::setProcessId(qint64 processId, const QString& program)
     return mark.isEmpty() || appendLine("started", {mark});
 }
 
+StagingManifest::~StagingManifest()
+{
+    // A record left for a later start (not discarded) is left whole.
+    if (!pending_.isEmpty() && file_.isOpen())
+        file_.append(pending_);
+}
+
 void StagingManifest::discard()
 {
+    pending_.resize(0);
     staging_.close();
     file_.removeAndClose();
     emulatorLock_.release();
@@ -340,14 +348,24 @@ bool StagingManifest::appendLine(const QByteArray& keyword, const QStringList& f
     for (const QString& field : fields)
         line += ' ' + encoded(field);
     line += '\n';
-    if (!file_.append(line))
+    if (!writeLine(line))
         return false;
     applyLine(contents_, keyword, fields);
     return true;
 }
 
+bool StagingManifest::writeLine(QByteArrayView line)
+{
+    if (pending_.isEmpty())
+        return file_.append(line);
+    pending_.append(line);
+    const bool written = file_.append(pending_);
+    pending_.resize(0); // keeps its room for the next one
+    return written;
+}
+
 bool StagingManifest::appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity,
-                                     bool withTime)
+                                     bool withTime, bool withNextLine)
 {
     // A line for every created file and folder: written into one reused
     // buffer, in the same form as appendLine() writes (numbers need no
@@ -376,5 +394,10 @@ bool StagingManifest::appendPathLine(const char* keyword, const QString& relativ
         }
     }
     *out++ = '\n';
-    return file_.append(QByteArrayView(start, out - start));
+    const QByteArrayView line(start, out - start);
+    if (withNextLine && pending_.isEmpty()) {
+        pending_.append(line);
+        return true;
+    }
+    return writeLine(line);
 }

@@ -5,6 +5,7 @@
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "launch/UnZip.h"
+#include "platform/FolderHandle.h"
 #include "platform/ProcessProbe.h"
 
 #include <QDir>
@@ -156,6 +157,59 @@ TEST(RecoverInterruptedStaging, RemovesWhatAKilledProgramLeft)
     EXPECT_FALSE(QFileInfo::exists(s.recordPath));
     // Nothing left: a second call has nothing to do.
     EXPECT_TRUE(recoverInterruptedStaging(s.c.state));
+}
+
+TEST(RecoverInterruptedStaging, AFileKilledBeforeItsWrittenLineWentOutIsStillRemoved)
+{
+    // The line that a file is written goes out with the next line: a kill
+    // in between leaves the file known by the identity of its creation.
+    Collection c(false);
+    const QString staging = c.root.makeFolder("emu/PUZZLE");
+    c.root.write("emu/PUZZLE/user.cfg", "user");
+    const QString recordPath = StagingManifest::pathFor(c.state);
+    StagingManifest manifest;
+    ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+    ASSERT_TRUE(manifest.addFile("A.ROM"));
+    bool exists = false;
+    Modulo2::FolderHandle::NewFile file = manifest.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_TRUE(manifest.fileMade("A.ROM", file.identity()));
+    ASSERT_TRUE(file.write("data", 4, 0, nullptr));
+    FileIdentity written;
+    ASSERT_TRUE(file.finish(4, -1, &written, nullptr));
+    ASSERT_TRUE(manifest.fileWritten("A.ROM", written));
+    EXPECT_EQ(manifest.contents().fileIdentities.value("A.ROM").size, 4);
+
+    const QByteArray killedHere = c.root.read("app/.marquee-staging");
+    EXPECT_FALSE(killedHere.contains("file-written")) << killedHere.toStdString();
+    EXPECT_TRUE(killedHere.contains("file-made A.ROM"));
+    // The next line takes it along.
+    ASSERT_TRUE(manifest.markListed());
+    EXPECT_TRUE(c.root.read("app/.marquee-staging").contains("file-written A.ROM"));
+
+    manifest.discard();
+    c.root.write("app/.marquee-staging", killedHere);
+    EXPECT_TRUE(recoverInterruptedStaging(c.state));
+    EXPECT_EQ(treeOf(staging), QStringList{"user.cfg"});
+}
+
+TEST(RecoverInterruptedStaging, ARecordNotDiscardedIsLeftWhole)
+{
+    Collection c(false);
+    const QString staging = c.root.makeFolder("emu/PUZZLE");
+    const QString recordPath = StagingManifest::pathFor(c.state);
+    {
+        StagingManifest manifest;
+        ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        FileIdentity written;
+        written.device = 1;
+        written.inode = 2;
+        written.size = 3;
+        ASSERT_TRUE(manifest.fileWritten("A.ROM", written));
+    }
+    const std::optional<StagingManifest::Contents> record = StagingManifest::read(recordPath);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->fileIdentities.value("A.ROM").size, 3);
 }
 
 TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
