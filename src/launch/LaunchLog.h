@@ -34,5 +34,10 @@ QString launchEndLine(const QString& commandLine, const EmulatorEnd& end, const 
 // A folder-mode start: the emulator is not waited for.
 QString launchDetachedLine(const QString& commandLine, const QString& workingFolder, bool started);
 
-// Writes a line to the launch log.
+// The text with every control character (C0, DEL, C1) written as \xHH, so
+// that a name from the disk can neither split a log line nor reach the
+// terminal as a command.
+QString escapedForLog(const QString& text);
+
+// Writes a line to the launch log, its control characters escaped.
 void writeLaunchLog(const QString& line);
