@@ -6,7 +6,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
 #include "platform/PictureLoader.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "settings/IniFile.h"
 
 #include <QApplication>

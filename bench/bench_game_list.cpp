@@ -6,7 +6,7 @@
 #include "browser/GameNames.h"
 #include "settings/Modulo1.h"
 #include "platform/FileNameResolver.h"
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "platform/PathRules.h"
 
 #include <QDir>

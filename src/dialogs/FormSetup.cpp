@@ -2,13 +2,13 @@
 
 #include "dialogs/FormDir.h"
 #include "platform/DesignedLook.h"
-#include "platform/DialogKeys.h"
-#include "platform/ElidedLabel.h"
-#include "platform/PictureButton.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/PictureButton.h"
 #include "platform/ProgramIcon.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "platform/UiFonts.h"
-#include "platform/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 #include "settings/SharedTexts.h"
 
 #include <QIcon>

@@ -2,7 +2,7 @@
 // open: files copied in or taken away show without a restart.
 #include "browser/CollectionWatcher.h"
 #include "browser/Form_Main.h"
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "support/GameFolders.h"
 
 #include <QCheckBox>

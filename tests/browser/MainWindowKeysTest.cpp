@@ -3,7 +3,7 @@
 // names, the window's place on the screen, and PLAY's tooltip with the
 // command line a start would run.
 #include "browser/Form_Main.h"
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "support/CountingMain.h"
 #include "support/GameFolders.h"
 

@@ -4,7 +4,7 @@
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
 #include "platform/FileNameResolver.h"
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"

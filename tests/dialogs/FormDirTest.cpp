@@ -3,12 +3,12 @@
 #include "DialogTestSupport.h"
 
 #include "dialogs/FormDir.h"
-#include "platform/DriveList.h"
+#include "widgets/DriveList.h"
 #include "platform/Drives.h"
-#include "platform/FileList.h"
-#include "platform/FolderList.h"
+#include "widgets/FileList.h"
+#include "widgets/FolderList.h"
 #include "platform/PathRules.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "support/TempFolder.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "dialogs/DialogFlows.h"
 #include "dialogs/FormDir.h"
 #include "dialogs/FormSetup.h"
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
 #include "support/TempFolder.h"

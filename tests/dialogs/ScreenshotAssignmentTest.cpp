@@ -5,8 +5,8 @@
 #include "dialogs/DialogFlows.h"
 #include "dialogs/FormDir.h"
 #include "dialogs/ScreenshotRename.h"
-#include "platform/FileList.h"
-#include "platform/FolderList.h"
+#include "widgets/FileList.h"
+#include "widgets/FolderList.h"
 #include "platform/FileNameResolver.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 
 #include "dialogs/FormDir.h"
 #include "dialogs/FormSetup.h"
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
 #include "settings/IniFile.h"

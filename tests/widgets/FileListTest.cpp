@@ -1,5 +1,5 @@
 // The file list: its patterns, a folder that cannot be listed, and refresh.
-#include "platform/FileList.h"
+#include "widgets/FileList.h"
 #include "platform/PathRules.h"
 #include "support/TempFolder.h"
 

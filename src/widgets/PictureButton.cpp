@@ -1,7 +1,7 @@
-#include "platform/PictureButton.h"
+#include "widgets/PictureButton.h"
 
 #include "platform/DrawingRender.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QGuiApplication>
 #include <QIcon>
