@@ -11,16 +11,17 @@
 #include "launch/GameLauncher.h"
 #include "platform/AfterFirstFrame.h"
 #include "platform/DesignedLook.h"
+#include "platform/DrawingRender.h"
 #include "platform/FocusReturn.h"
-#include "platform/FolderList.h"
 #include "platform/MessageBox.h"
-#include "platform/OptionButtonAccessible.h"
-#include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
-#include "platform/Twips.h"
 #include "platform/UiFonts.h"
-#include "platform/WindowPlacement.h"
 #include "settings/SharedTexts.h"
+#include "widgets/FolderList.h"
+#include "widgets/OptionButtonAccessible.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>

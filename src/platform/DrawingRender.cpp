@@ -1,6 +1,7 @@
 #include "platform/DrawingRender.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResource>
 #ifndef MARQUEE_WITHOUT_QT_SVG
@@ -10,6 +11,25 @@
 #include <cstring>
 
 namespace Modulo2 {
+
+QPixmap renderDrawing(const QString& resource, const QSize& size)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (ratio == 1.0) {
+        const QPixmap ready = prerenderedDrawing(resource, size);
+        if (!ready.isNull())
+            return ready;
+    }
+    QPixmap drawn = renderSvgDrawing(resource, size, ratio);
+    if (!drawn.isNull())
+        return drawn;
+    QPixmap picture(resource);
+    if (picture.isNull())
+        return picture;
+    picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
 
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio)
 {

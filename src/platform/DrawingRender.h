@@ -12,6 +12,11 @@
 
 namespace Modulo2 {
 
+// A drawing (SVG) rendered once, keeping its proportions, to fit `size`
+// device-independent pixels at the screens' pixel ratio. Another picture
+// file is loaded and scaled the same way.
+QPixmap renderDrawing(const QString& resource, const QSize& size);
+
 // The drawing rendered now, keeping its proportions, to fit `size` pixels at
 // `pixelRatio` device pixels each; a null picture for no readable drawing.
 // A build without Qt Svg scales the build's picture for `size` instead.

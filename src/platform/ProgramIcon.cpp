@@ -1,7 +1,7 @@
 #include "platform/ProgramIcon.h"
 
 #ifdef MARQUEE_WITHOUT_QT_SVG
-#include "platform/PictureButton.h"
+#include "platform/DrawingRender.h"
 #endif
 
 #include <QGuiApplication>

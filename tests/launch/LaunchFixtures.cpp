@@ -1,7 +1,7 @@
 #include "LaunchFixtures.h"
 
 #include "launch/LaunchLog.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "platform/FileNameResolver.h"
 
 #include <QDir>
@@ -145,7 +145,7 @@ LaunchRequest Game::request(std::int16_t mode) const
 void Game::expectClean(const char* what) const
 {
     EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
-    EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
+    EXPECT_FALSE(QFileInfo::exists(StagingRecord::pathFor(state))) << what;
     EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
 }
 
