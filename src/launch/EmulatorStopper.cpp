@@ -38,7 +38,7 @@ void EmulatorStopper::leaderEnded()
 
 bool EmulatorStopper::stop()
 {
-    if (!canStop())
+    if (!group_ || over_)
         return false;
     if (requested_)
         return true;

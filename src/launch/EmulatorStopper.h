@@ -43,9 +43,6 @@ public:
     void leaderEnded();
     bool isOver() const { return over_; }
 
-    // True when an emulator is being waited for and still runs.
-    bool canStop() const { return group_ != nullptr && !over_; }
-
     // Asks the emulator's group to end; kills it after the grace period.
     // False when nothing of it was left running to stop (it ended by itself
     // meanwhile). A second call while a stop is under way changes nothing.

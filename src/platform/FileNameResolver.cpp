@@ -84,22 +84,6 @@ QString FileNameResolver::resolveComponent(const QString& folder, const QString&
     return exact;
 }
 
-void FileNameResolver::noteCreated(const QString& folder, const QString& name)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    Q_UNUSED(name);
-#else
-    const auto found = indexes_.find(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (found == indexes_.end())
-        return;
-    const QString folded = name.toCaseFolded();
-    if (!found->namesByFoldedName.contains(folded))
-        found->namesByFoldedName.insert(folded, name);
-    found->stamp = folderStamp(found.key());
-#endif
-}
-
 const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& folder, bool forceRebuild)
 {
     const QString key = folder.isEmpty() ? QStringLiteral(".") : folder;

@@ -28,12 +28,6 @@ public:
     // native separator); each is resolved in turn.
     QString resolve(const QString& folder, const QString& name);
 
-    // Tells the resolver that the program itself has just created `name` in
-    // `folder` (which ends with a separator), so that the folder's index stays
-    // current without a new scan. Writing many files into one folder would
-    // otherwise scan it again for every file.
-    void noteCreated(const QString& folder, const QString& name);
-
     // Forgets every folder index (after the program itself renamed or deleted
     // files the indexes are refreshed anyway; this is for tests).
     void clear();

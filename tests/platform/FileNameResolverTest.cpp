@@ -82,24 +82,6 @@ TEST(FileNameResolver, SeesFilesAddedRenamedAndRemovedAfterTheFolderWasIndexed)
     EXPECT_EQ(resolveIn(folder, "BETA.GIF"), "BETA.GIF");
 }
 
-TEST(FileNameResolver, FilesTheProgramNotesAsCreatedAreFoundInAnyCase)
-{
-    TempFolder folder;
-    folder.write("first.rom", "a");
-    EXPECT_EQ(resolveIn(folder, "FIRST.ROM"), "first.rom"); // builds the index
-    for (const char* name : {"Second.rom", "third.ROM"}) {
-        folder.write(name, "b");
-        FileNameResolver::shared().noteCreated(folder.path(), name);
-    }
-    EXPECT_EQ(resolveIn(folder, "SECOND.ROM"), "Second.rom");
-    EXPECT_EQ(resolveIn(folder, "Third.rom"), "third.ROM");
-    EXPECT_EQ(resolveIn(folder, "FIRST.ROM"), "first.rom");
-    // A folder that was never indexed is simply indexed at its first lookup.
-    TempFolder other;
-    FileNameResolver::shared().noteCreated(other.path(), "x.rom");
-    EXPECT_EQ(resolveIn(other, "X.ROM"), "X.ROM");
-}
-
 TEST(FileNameResolver, AMissingFolderGivesTheBuiltName)
 {
     TempFolder folder;
