@@ -9,6 +9,7 @@
 #include "launch/ZipDirectory.h"
 #include "launch/ZipEntryCheck.h"
 #include "launch/ZipEntryReader.h"
+#include "platform/EightBitText.h"
 #include "platform/FolderHandle.h"
 
 #include <QDir>
@@ -48,10 +49,10 @@ QString libraryError(struct archive* handle)
 // The name of an entry of another format than zip: UTF-8, or its bytes.
 EntryName libraryEntryName(struct archive_entry* entry)
 {
-#ifdef Q_OS_WIN
-    if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return utf8EntryName(QByteArray(utf8));
-#endif
+    if (!Modulo2::narrowNamesAreUtf8()) {
+        if (const char* utf8 = archive_entry_pathname_utf8(entry))
+            return utf8EntryName(QByteArray(utf8));
+    }
     if (const char* narrow = archive_entry_pathname(entry))
         return utf8EntryName(QByteArray(narrow));
     if (const char* utf8 = archive_entry_pathname_utf8(entry))

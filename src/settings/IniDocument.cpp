@@ -1,5 +1,7 @@
 #include "settings/IniDocument.h"
 
+#include "platform/EightBitText.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,11 +9,7 @@ using IniText::Encoding;
 
 namespace {
 
-#if defined(Q_OS_WIN)
-constexpr Encoding kNewFileEncoding = Encoding::EightBit;
-#else
-constexpr Encoding kNewFileEncoding = Encoding::Utf8;
-#endif
+constexpr Encoding kNewFileEncoding = Modulo2::newTextFilesAreEightBit() ? Encoding::EightBit : Encoding::Utf8;
 
 // The index may take as much memory as the file itself, and this much for
 // any small file.
