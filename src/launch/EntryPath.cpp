@@ -1,6 +1,7 @@
 #include "launch/EntryPath.h"
 
 #include "platform/FolderHandle.h"
+#include "platform/PathRules.h"
 
 #include <QStringList>
 
@@ -42,11 +43,8 @@ EntryPath checkEntryPath(const QString& entryName)
             continue;
         if (part == QLatin1String(".."))
             return refused(QStringLiteral("the entry climbs out of the game's folder"));
-#ifdef Q_OS_WIN
-        // A colon inside a component names a drive or an alternate data stream.
-        if (part.contains(QLatin1Char(':')))
+        if (Modulo2::componentNamesDriveOrStream(part))
             return refused(QStringLiteral("the entry names a drive or a stream"));
-#endif
         kept << part;
     }
     // Real game archives nest a few folders; thousands are an attack on

@@ -5,6 +5,7 @@
 #include "launch/StagedPath.h"
 #include "platform/FolderLock.h"
 #include "platform/LockedFile.h"
+#include "platform/PathRules.h"
 #include "platform/PrivateFile.h"
 #include "platform/ProcessProbe.h"
 
@@ -34,15 +35,6 @@ bool cleanRelativePath(const QString& relative)
     return checked.accepted && checked.relativePath == relative;
 }
 
-bool samePath(const QString& a, const QString& b)
-{
-#ifdef Q_OS_WIN
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-#else
-    return a == b;
-#endif
-}
-
 // Whether a running process of the recorded identifier is that staging's
 // emulator.
 bool isRecordedEmulator(const StagingRecord::Contents& record, const QString& emulatorFolder)
@@ -56,10 +48,10 @@ bool isRecordedEmulator(const StagingRecord::Contents& record, const QString& em
         return true; // nothing to tell it by: wait rather than delete a running game's files
     const QString canonicalEmulatorFolder = QFileInfo(emulatorFolder).canonicalFilePath();
     const bool worksThere = !origin.workingFolder.isEmpty() && !canonicalEmulatorFolder.isEmpty()
-        && samePath(QFileInfo(origin.workingFolder).canonicalFilePath(), canonicalEmulatorFolder);
+        && Modulo2::samePathText(QFileInfo(origin.workingFolder).canonicalFilePath(), canonicalEmulatorFolder);
     const QString program = record.program.isEmpty() ? QString() : QFileInfo(record.program).canonicalFilePath();
     const bool runsProgram = !origin.executable.isEmpty() && !program.isEmpty()
-        && samePath(QFileInfo(origin.executable).canonicalFilePath(), program);
+        && Modulo2::samePathText(QFileInfo(origin.executable).canonicalFilePath(), program);
     return worksThere || runsProgram;
 }
 
@@ -121,8 +113,8 @@ bool recordBelongsTo(const StagingRecord::Contents& record, const QString& emula
         return false;
     const QString game = staging.chopped(1).section(QLatin1Char('/'), -1);
     const QString listingName = listing.section(QLatin1Char('/'), -1);
-    return !game.isEmpty() && samePath(staging, emulator + game + QLatin1Char('/'))
-        && samePath(listing, emulator + listingName)
+    return !game.isEmpty() && Modulo2::samePathText(staging, emulator + game + QLatin1Char('/'))
+        && Modulo2::samePathText(listing, emulator + listingName)
         && listingName.compare(kListingFileName, Qt::CaseInsensitive) == 0;
 }
 

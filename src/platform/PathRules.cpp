@@ -41,6 +41,25 @@ QString executableFolder()
     return withTrailingSeparator(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
+bool componentNamesDriveOrStream(const QString& component)
+{
+#ifdef Q_OS_WIN
+    return component.contains(QLatin1Char(':'));
+#else
+    Q_UNUSED(component);
+    return false;
+#endif
+}
+
+bool samePathText(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
 } // namespace Modulo2
 
 QChar nativeSeparator()

@@ -21,6 +21,15 @@ bool changeCurrentFolder(const QString& folder);
 // The program's own folder, with a trailing separator.
 QString executableFolder();
 
+// True when a component of a relative path would name something else than
+// a file or folder of that name: on Windows a colon names a drive or an
+// alternate data stream; elsewhere a colon is an ordinary character.
+bool componentNamesDriveOrStream(const QString& component);
+
+// True when two paths name the same file by their text: Windows compares
+// file names without regard to case, other systems byte for byte.
+bool samePathText(const QString& a, const QString& b);
+
 } // namespace Modulo2
 
 // '\' on Windows, '/' elsewhere.
