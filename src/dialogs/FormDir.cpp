@@ -162,15 +162,7 @@ void FormDir::GoToFolder(const QString& folder)
 
 QString FormDir::currentFolderOfDrive(const QString& drive) const
 {
-#ifdef Q_OS_WIN
-    // "D:" alone means the current folder of drive D.
-    return QDir::toNativeSeparators(QFileInfo(drive).absoluteFilePath());
-#else
-    const QString current = QDir::toNativeSeparators(QDir::currentPath());
-    if (drive_->driveTextOf(current) == drive)
-        return current;
-    return driveRoot(drive);
-#endif
+    return ::currentFolderOfDrive(drive, drive_->listedDrives());
 }
 
 void FormDir::Drive_Change()

@@ -90,3 +90,16 @@ QString driveRoot(const QString& drive)
 {
     return withTrailingSeparator(drive);
 }
+
+QString currentFolderOfDrive(const QString& drive, const QStringList& drives)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(drives);
+    return QDir::toNativeSeparators(QFileInfo(drive).absoluteFilePath());
+#else
+    const QString current = QDir::toNativeSeparators(QDir::currentPath());
+    if (driveHolding(current, drives) == drive)
+        return current;
+    return driveRoot(drive);
+#endif
+}

@@ -36,5 +36,10 @@ QString driveNameOf(const QString& driveText);
 // does (and the first two characters when the path is not absolute).
 QString driveHolding(const QString& folder, const QStringList& drives);
 
+// The current folder of a drive. Windows keeps one per drive ("D:" alone
+// names it); elsewhere there is one current folder, which counts for the
+// drive of `drives` that holds it, and any other drive is at its root.
+QString currentFolderOfDrive(const QString& drive, const QStringList& drives);
+
 // The drive's root folder with a trailing separator ("C:\" or "/media/usb/").
 QString driveRoot(const QString& drive);

@@ -52,10 +52,15 @@ void DriveList::selectListed(const QString& drive)
 
 QString DriveList::driveTextOf(const QString& folder) const
 {
+    return driveHolding(folder, listedDrives());
+}
+
+QStringList DriveList::listedDrives() const
+{
     QStringList listed;
     for (int i = 0; i < count(); ++i)
         listed << itemText(i);
-    return driveHolding(folder, listed);
+    return listed;
 }
 
 bool DriveList::setDrive(const QString& driveText)

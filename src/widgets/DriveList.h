@@ -47,6 +47,9 @@ public:
     // (the first two characters when the path is not absolute).
     QString driveTextOf(const QString& folder) const;
 
+    // The drives of the list, in its order.
+    QStringList listedDrives() const;
+
 signals:
     void driveChanged();
 
