@@ -1,6 +1,11 @@
 #include "platform/DirectoryScan.h"
 
+#include <algorithm>
+#include <vector>
+
 #ifdef Q_OS_WIN
+#include <QDir>
+
 #include <filesystem>
 #include <system_error>
 #else
@@ -174,4 +179,41 @@ DirectoryScan::~DirectoryScan() = default;
 bool DirectoryScan::isOpen() const
 {
     return handle_ != nullptr;
+}
+
+QStringList filesEndingWith(const QString& folder, QLatin1String suffix)
+{
+#ifdef Q_OS_WIN
+    QDir dir(folder);
+    dir.setNameFilters({QLatin1Char('*') + suffix});
+    // Hidden and system files are left out, as a plain file list leaves them out.
+    return dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+#else
+    struct Entry
+    {
+        QString folded;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    DirectoryScan scan(folder);
+    while (scan.next()) {
+        QString name = scan.name();
+        // Hidden files (a leading dot) are left out, as a plain file list leaves them out.
+        if (name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix, Qt::CaseInsensitive)
+            || scan.kind() != DirectoryScan::Kind::File)
+            continue;
+        QString folded = name.toCaseFolded();
+        entries.push_back({std::move(folded), std::move(name)});
+    }
+    // Names equal but for case keep one order: the plain comparison decides.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int order = QString::compare(a.folded, b.folded);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    for (Entry& entry : entries)
+        names << std::move(entry.name);
+    return names;
+#endif
 }

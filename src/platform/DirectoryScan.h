@@ -8,7 +8,9 @@
 //   while (scan.next())
 //       use(scan.name(), scan.kind());
 
+#include <QLatin1String>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,3 +46,10 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
 };
+
+// The ordinary, not hidden files of the folder whose names end with `suffix`
+// (in any case), sorted by name without regard to case. Windows lists them
+// through its own name filter, which also leaves out system files; elsewhere
+// they are read straight from the directory and sorted here, as QDir's name
+// filter and sort cost several times as much in a folder of 40,000 files.
+QStringList filesEndingWith(const QString& folder, QLatin1String suffix);
