@@ -2,6 +2,7 @@
 
 #include "launch/CommandLine.h"
 #include "platform/FileNameResolver.h"
+#include "platform/ProgramStart.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Only where a Windows program needs wine to run.
-[[maybe_unused]] bool isWindowsProgram(const QString& path)
+// Where a Windows program needs wine to run.
+bool isWindowsProgram(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
@@ -38,9 +39,12 @@ EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString&
     }
     start.program = emulator;
 
-#ifdef Q_OS_WIN
-    Q_UNUSED(winePath);
-#else
+    // The line goes to the system as it stands; no splitting, no wine.
+    if (Modulo2::programsTakeWholeCommandLine()) {
+        start.ok = true;
+        return start;
+    }
+
     QStringList arguments = splitCommandLine(commandLine);
     if (!arguments.isEmpty())
         arguments.removeFirst(); // the program's own name
@@ -61,7 +65,6 @@ EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString&
         return start;
     }
     start.arguments = arguments;
-#endif
     start.ok = true;
     return start;
 }

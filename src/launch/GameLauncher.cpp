@@ -14,6 +14,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
 #include "platform/ProcessGroup.h"
+#include "platform/ProgramStart.h"
 #include "settings/SharedTexts.h"
 
 #include <QCoreApplication>
@@ -22,41 +23,19 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <memory>
-#include <string>
-#endif
-
 namespace {
 
 // Window styles of the emulator's start where the platform has them.
 constexpr int kNormalWindow = 1;    // archive mode
 constexpr int kMaximisedWindow = 3; // folder mode
 
-void configureProcess(QProcess& process, const EmulatorStart& start, [[maybe_unused]] int windowStyle)
+void configureProcess(QProcess& process, const EmulatorStart& start, int windowStyle)
 {
-    process.setProgram(start.program);
     process.setWorkingDirectory(start.workingFolder);
     // The emulator's output goes where ours goes; nothing is buffered here.
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_WIN
-    // The line exactly as built, and the window style of the start. The
-    // program is named by its full path: from the bare "Rage.exe" of the line
-    // the system would look in this program's folder first.
-    auto line = std::make_shared<std::wstring>(start.commandLine.toStdWString());
-    auto program = std::make_shared<std::wstring>(QDir::toNativeSeparators(start.program).toStdWString());
-    process.setCreateProcessArgumentsModifier([line, program, windowStyle](QProcess::CreateProcessArguments* args) {
-        args->applicationName = program->c_str();
-        args->arguments = line->data();
-        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        args->startupInfo->wShowWindow = static_cast<WORD>(windowStyle);
-    });
-#else
-    process.setArguments(start.arguments);
-#endif
+    Modulo2::setProgramAndLine(process, start.program, start.commandLine, start.arguments, windowStyle);
 }
 
 } // namespace
