@@ -32,6 +32,40 @@ TEST(PathRules, OrdinaryFilesAreVisibleFilesOnly)
 #endif
 }
 
+// A colon and letter case mean something to Windows file names only; a
+// rule that leaks across would refuse or merge real names elsewhere.
+TEST(PathRules, ColonsAndCaseCountOnlyWhereTheSystemGivesThemMeaning)
+{
+#ifdef Q_OS_WIN
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    const struct
+    {
+        const char* component;
+        bool special;
+    } components[] = {
+        {"game.rom", false}, {"d:", windows}, {"rom:stream", windows}, {"x:$DATA", windows}, {"", false},
+    };
+    for (const auto& c : components)
+        EXPECT_EQ(componentNamesDriveOrStream(c.component), c.special) << c.component;
+
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } paths[] = {
+        {"games/PacMan/", "games/PacMan/", true},
+        {"games/PacMan/", "GAMES/pacman/", windows},
+        {"games/PacMan/", "games/PacMan", false},
+        {"games/a/", "games/b/", false},
+    };
+    for (const auto& p : paths)
+        EXPECT_EQ(samePathText(p.a, p.b), p.same) << p.a << " vs " << p.b;
+}
+
 #ifndef Q_OS_WIN
 TEST(Drives, TheRootVolumeComesFirstAndCDriveMeansIt)
 {
@@ -71,6 +105,19 @@ TEST(Drives, APathLiesOnTheDeepestListedDriveWhoseRootHoldsIt)
     for (const auto& [folder, drive] : cases)
         EXPECT_EQ(driveHolding(folder, drives), drive) << folder;
     EXPECT_EQ(driveHolding("/media/usb/games/", {}), "/");
+}
+
+TEST(Drives, TheOneCurrentFolderBelongsToTheDriveHoldingIt)
+{
+    TempFolder folder;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QString current = QDir::currentPath();
+    const QStringList drives = {"/", "/no/such/volume"};
+    EXPECT_EQ(currentFolderOfDrive("/", drives), current);
+    EXPECT_EQ(currentFolderOfDrive("/no/such/volume", drives), "/no/such/volume/");
+    EXPECT_EQ(currentFolderOfDrive("/no/such/volume", {"/"}), "/no/such/volume/");
+    QDir::setCurrent(before);
 }
 
 TEST(Drives, APathLiesOnTheDeepestVolumeThatHoldsIt)
