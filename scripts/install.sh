@@ -22,6 +22,7 @@ cmake --install build-install --strip --prefix "$prefix"
 echo
 echo "MARQUEE is installed as $prefix/bin/marquee, with the menu entry"
 echo "$prefix/share/applications/marquee.desktop."
+echo "To remove it again: $prefix/share/marquee/uninstall.sh (it keeps your settings unless --purge)."
 if [ ! -w "$prefix/bin" ]; then
   echo "Note: you may not write to $prefix/bin, so MARQUEE cannot keep its settings there." >&2
 fi
