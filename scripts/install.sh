@@ -14,7 +14,7 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ]; then
 fi
 prefix=${1:-$HOME/.local}
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh release
 cmake --preset install
 cmake --build --preset install
 cmake --install build-install --strip --prefix "$prefix"
