@@ -99,9 +99,12 @@ while IFS= read -r line || [ -n "$line" ]; do
   esac
 done < "$manifest"
 
-# A running MARQUEE holds the lock of its program folder.
+# A running MARQUEE holds the lock of its program folder. Only a lock that
+# is held says so; a lock file that cannot be opened is no sign of a run.
 if [ -n "$program_folder" ] && [ -f "$prefix/$program_folder/.marquee-instance" ] && command -v flock >/dev/null; then
-  if ! flock --nonblock --conflict-exit-code 75 "$prefix/$program_folder/.marquee-instance" true; then
+  held=0
+  flock --nonblock --conflict-exit-code 75 "$prefix/$program_folder/.marquee-instance" true 2>/dev/null || held=$?
+  if [ "$held" -eq 75 ]; then
     echo "MARQUEE is running from $prefix/$program_folder: end it first. Nothing was removed." >&2
     exit 1
   fi
