@@ -193,6 +193,23 @@ void BM_FirstRunSaveAll40000(benchmark::State& state)
 }
 BENCHMARK(BM_FirstRunSaveAll40000)->Unit(benchmark::kMillisecond);
 
+// A later first-run load step (another archives folder) over 40,000 listed
+// games of which half have a section: the other half get theirs, in one write.
+void BM_FirstRunLaterLoadStep40000(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString settings = withTrailingSeparator(dir.path()) + "RAGE.INI";
+    const QByteArray half = settingsWithGames(kGames / 2);
+    const QStringList games = allGames();
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(settings, half);
+        state.ResumeTiming();
+        initialiseGameOptions(games, false, settings);
+    }
+}
+BENCHMARK(BM_FirstRunLaterLoadStep40000)->Unit(benchmark::kMillisecond);
+
 // Save for all, key by key, over 40,000 existing sections.
 void BM_KeyByKeySaveAll40000(benchmark::State& state)
 {

@@ -225,6 +225,9 @@ int main(int argc, char** argv)
         {"utf16.ini", iniSeed(QByteArray("\xff\xfe[\0P\0a\0t\0h\0]\0\r\0\n\0R\0a\0g\0e\0=\0\xc9\0\r\0\n\0"
                                          "k\0=\0\x3d\xd8\x00\xde\r\0\n\0\x00\xd8",
                                          48))},
+        {"utf16be.ini", iniSeed(QByteArray("\xfe\xff\0[\0P\0a\0t\0h\0]\0\r\0\n\0R\0a\0g\0e\0=\0\xc9\0\r\0\n"
+                                           "\0k\0=\xd8\x3d\xde\x00\0\r\0\n\xd8\x00",
+                                           48))},
         // Blanks beyond space and tab, a key without "=", zero characters.
         {"blanks.ini", iniSeed(QByteArray("[\vGame\f]\r\n\x1ak\x1a=\f1\v\r\nSync\r\nna\0me=v\r\nv=\"q\"\0rest\r\n\x1a",
                                           47))},

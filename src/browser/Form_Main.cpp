@@ -212,6 +212,7 @@ const QImage& Form_Main::defaultPicture()
 
 void Form_Main::Form_Load()
 {
+    const bool firstLoadStep = !loadedOnce_;
     if (!loadedOnce_) {
         options_->FillCombos();
         loadedOnce_ = true;
@@ -230,10 +231,8 @@ void Form_Main::Form_Load()
         names << listEntryName(file);
     listGame_->addItems(names);
 
-    if (state_.FirstRun) {
-        const QString zero = QStringLiteral("0");
-        SaveOptionsAllGames({zero, zero, zero, zero, zero, zero, zero, zero});
-    }
+    if (state_.FirstRun)
+        initialiseGameOptions(firstLoadStep);
 
     if (listGame_->count() > 0)
         listGame_->setCurrentRow(0);
@@ -512,18 +511,35 @@ void Form_Main::Button_SaveAll_Click()
     SaveOptionsAllGames(valuesInValueOrder(options_->values()));
 }
 
-void Form_Main::SaveOptionsAllGames(const QStringList& values)
+QStringList Form_Main::listedGames() const
 {
     QStringList games;
     const int count = listGame_->count();
     games.reserve(count);
     for (int i = 0; i < count; ++i)
         games << listGame_->item(i)->text();
+    return games;
+}
+
+void Form_Main::SaveOptionsAllGames(const QStringList& values)
+{
+    const QStringList games = listedGames();
     const IniWriteResult saved = Modulo1::SaveOptionsAllGames(games, values, state_.FirstRun, state_.settingsFile());
     if (!saved)
         Modulo2::showMessage(this, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
-    if (state_.FirstRun && count > 0)
+    if (state_.FirstRun && !games.isEmpty())
         options_->setValues(fromValueOrder(values));
+}
+
+void Form_Main::initialiseGameOptions(bool firstLoadStep)
+{
+    const QStringList games = listedGames();
+    const IniWriteResult saved = ::initialiseGameOptions(games, firstLoadStep, state_.settingsFile());
+    if (!saved)
+        Modulo2::showMessage(this, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
+    // The controls show the fresh options, as after a save for all games.
+    if (!games.isEmpty())
+        options_->setValues(fromValueOrder(QStringList(8, QStringLiteral("0"))));
 }
 
 void Form_Main::Button_Run_Click()

@@ -74,6 +74,10 @@ public:
     void LoadOptionsGame(const QString& game);
     // Saves eight value texts (value order) for every listed game.
     void SaveOptionsAllGames(const QStringList& values);
+    // The first-run initialisation of the load step (see initialiseGameOptions).
+    void initialiseGameOptions(bool firstLoadStep);
+    // The entries of ListGame, in order.
+    QStringList listedGames() const;
 
     // The folder-mode game: LastPathPart of DirGame's path.
     QString folderGameName() const;

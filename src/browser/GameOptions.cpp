@@ -21,6 +21,17 @@ enum ValuePosition { ScanLines, NoSound, FM, Joystick, Sync, Frame, Rotate, Vide
 // SaveOptionsGame writes its keys in this order (as positions of the value order).
 constexpr std::array<int, 8> kSaveOneOrder = {VideoMode, Sync, ScanLines, Frame, Joystick, NoSound, Rotate, FM};
 
+// The eight keys with their value texts, in the value order.
+std::vector<std::pair<QString, QString>> entriesInValueOrder(const QStringList& values)
+{
+    std::vector<std::pair<QString, QString>> entries;
+    entries.reserve(kValueOrderKeys.size());
+    for (std::size_t position = 0; position < kValueOrderKeys.size(); ++position)
+        entries.emplace_back(QLatin1String(kValueOrderKeys[position]),
+                             values.value(int(position), QStringLiteral("0")));
+    return entries;
+}
+
 } // namespace
 
 namespace Modulo1 {
@@ -39,12 +50,7 @@ IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& 
     if (games.isEmpty())
         return IniWriteResult::unchanged();
 
-    std::vector<std::pair<QString, QString>> entries;
-    entries.reserve(kValueOrderKeys.size());
-    for (std::size_t position = 0; position < kValueOrderKeys.size(); ++position)
-        entries.emplace_back(QLatin1String(kValueOrderKeys[position]),
-                             values.value(int(position), QStringLiteral("0")));
-
+    const std::vector<std::pair<QString, QString>> entries = entriesInValueOrder(values);
     IniBatch batch(settingsFile);
     for (const QString& game : games) {
         // A game named Path shares its section with the three folders: it is
@@ -60,6 +66,18 @@ IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& 
 }
 
 } // namespace Modulo1
+
+IniWriteResult initialiseGameOptions(const QStringList& games, bool firstLoadStep, const QString& settingsFile)
+{
+    const QStringList zeros(int(kValueOrderKeys.size()), QStringLiteral("0"));
+    if (firstLoadStep)
+        return Modulo1::SaveOptionsAllGames(games, zeros, true, settingsFile);
+    const std::vector<std::pair<QString, QString>> entries = entriesInValueOrder(zeros);
+    IniBatch batch(settingsFile);
+    for (const QString& game : games)
+        batch.addSection(game, entries);
+    return batch.commit();
+}
 
 std::int16_t optionValueFromText(const QString& text)
 {

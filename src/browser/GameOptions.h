@@ -25,6 +25,14 @@ IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& 
 
 } // namespace Modulo1
 
+// The load step's initialisation in a run that began without a settings
+// file: every listed game gets a section of eight zero options. The run's
+// first load step writes them all, as SaveOptionsAllGames with zeros does;
+// a later one (another archives folder) gives them only to games that have
+// no section yet, so options saved since the run began are kept. One
+// rewrite of the file.
+IniWriteResult initialiseGameOptions(const QStringList& games, bool firstLoadStep, const QString& settingsFile);
+
 // Value text: the decimal number at the start of the text (after leading
 // blanks and one sign; 0 when there is none), rounded to the nearest integer,
 // a half going to the even neighbour. A number beyond the 16-bit range counts

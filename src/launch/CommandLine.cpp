@@ -1,5 +1,6 @@
 #include "launch/CommandLine.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Modulo1 {
@@ -39,7 +40,37 @@ QString BuildOptions(const OptionValues& options)
 
 QString emulatorCommandLine(const QString& game, const QString& switches)
 {
-    return kEmulatorFileName + QLatin1Char(' ') + game.toLower() + QLatin1Char(' ') + switches;
+    return kEmulatorFileName + QLatin1Char(' ') + quoteArgument(game.toLower()) + QLatin1Char(' ') + switches;
+}
+
+QString quoteArgument(const QString& argument)
+{
+    const auto needsQuotes = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('"');
+    };
+    if (std::none_of(argument.begin(), argument.end(), needsQuotes))
+        return argument;
+
+    QString quoted(QLatin1Char('"'));
+    qsizetype backslashes = 0; // the run of backslashes just copied
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+        } else if (c == QLatin1Char('"')) {
+            // The run copied so far is doubled and one more added: 2n+1
+            // backslashes give n and a literal quote.
+            quoted += QString(backslashes + 1, QLatin1Char('\\'));
+            backslashes = 0;
+        } else {
+            backslashes = 0;
+        }
+        quoted += c;
+    }
+    // The run before the closing quote is doubled: 2n backslashes give n,
+    // and the quote ends the argument.
+    quoted += QString(backslashes, QLatin1Char('\\'));
+    quoted += QLatin1Char('"');
+    return quoted;
 }
 
 QStringList splitCommandLine(const QString& commandLine)

@@ -21,7 +21,16 @@ inline const QString kEmulatorFileName = QStringLiteral("Rage.exe");
 
 // "Rage.exe " + game in lower case + " " + switches. The blank after the game
 // is always there, so an empty switch text leaves the line ending in a blank.
+// A game whose name holds a blank, a tab or a quote stands in quotes (see
+// quoteArgument), so that the emulator receives it as one argument; any
+// other name, the empty one too, stands as it is.
 QString emulatorCommandLine(const QString& game, const QString& switches);
+
+// The argument as it must stand in a command line so that splitCommandLine
+// (the Windows C runtime) gives it back exactly: unchanged when it holds no
+// blank, tab or quote; otherwise in quotes, each quote preceded by a
+// backslash, and the backslashes before a quote or the closing quote doubled.
+QString quoteArgument(const QString& argument);
 
 // Cuts a command line into arguments as the Windows C runtime does: blanks and
 // tabs separate arguments outside quotes; 2n backslashes before a quote give n

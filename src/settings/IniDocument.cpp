@@ -143,12 +143,12 @@ IniDocument::IniDocument() : encoding_(kNewFileEncoding) { headers_.assign(1, 0)
 
 IniDocument::IniDocument(QByteArray bytes) : encoding_(Encoding::Utf8)
 {
-    if (QByteArrayView(bytes).startsWith(IniText::kUtf16LeBom)) {
-        const QByteArrayView units = QByteArrayView(bytes).sliced(IniText::kUtf16LeBom.size());
+    if (const std::optional<Encoding> wide = IniText::utf16ByMark(bytes)) {
+        const QByteArrayView units = QByteArrayView(bytes).sliced(IniText::utf16Mark(*wide).size());
         if (units.size() % 2 != 0)
             oddByte_ = units.back();
-        store_ = IniText::utf16LeToHeld(units.first(units.size() / 2 * 2));
-        parse(Encoding::Utf16Le);
+        store_ = IniText::utf16ToHeld(units.first(units.size() / 2 * 2), *wide);
+        parse(*wide);
         return;
     }
     store_ = std::move(bytes);
@@ -358,21 +358,13 @@ QString IniDocument::value(const QString& section, const QString& key) const
 
 quint32 IniDocument::appendSection(const QByteArray& header)
 {
-    // One blank line between the old end of the file and the new section.
+    // The new section line follows the old end of the file directly, as the
+    // Windows profile functions write it; a last line without its end gets
+    // one, so that the section line starts a line of its own.
     const quint32 last = quint32(headers_.size() - 1);
     const QByteArrayView lastText = sectionText(last);
-    if (!lastText.isEmpty()) {
-        QByteArray text = lastText.toByteArray();
-        if (!endsWithLineEnd(text))
-            text.append("\r\n", 2);
-        qsizetype lastLineBegin = text.size() - (text.endsWith("\r\n") ? 2 : 1);
-        while (lastLineBegin > 0 && text[lastLineBegin - 1] != '\r' && text[lastLineBegin - 1] != '\n')
-            --lastLineBegin;
-        if (!isBlankLine(contentOf(text, lineAt(text, lastLineBegin))))
-            text.append("\r\n", 2);
-        if (text != lastText)
-            setEdited(last, std::move(text));
-    }
+    if (!lastText.isEmpty() && !endsWithLineEnd(lastText))
+        setEdited(last, lastText.toByteArray() + "\r\n");
     const quint32 index = quint32(headers_.size());
     headers_.push_back(quint32(store_.size()));
     setEdited(index, header);
@@ -558,9 +550,9 @@ QByteArray joined(const std::vector<QByteArrayView>& parts)
 
 std::vector<QByteArrayView> IniDocument::pieces(QByteArray& scratch) const
 {
-    if (encoding_ != Encoding::Utf16Le)
+    if (!IniText::isUtf16(encoding_))
         return heldPieces();
-    scratch = IniText::kUtf16LeBom.toByteArray() + IniText::heldToUtf16Le(joined(heldPieces()));
+    scratch = IniText::utf16Mark(encoding_).toByteArray() + IniText::heldToUtf16(joined(heldPieces()), encoding_);
     if (oddByte_)
         scratch.append(*oddByte_);
     return {QByteArrayView(scratch)};
@@ -570,12 +562,12 @@ QByteArray IniDocument::serialized() const
 {
     QByteArray scratch;
     const std::vector<QByteArrayView> parts = pieces(scratch);
-    return encoding_ == Encoding::Utf16Le ? scratch : joined(parts);
+    return IniText::isUtf16(encoding_) ? scratch : joined(parts);
 }
 
 qsizetype IniDocument::serializedSize() const
 {
-    if (encoding_ == Encoding::Utf16Le)
+    if (IniText::isUtf16(encoding_))
         return serialized().size();
     qsizetype size = 0;
     for (QByteArrayView piece : heldPieces())

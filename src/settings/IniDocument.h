@@ -42,6 +42,9 @@ public:
     // of quotes removed, cut to kMaxValueLength characters; "" when missing.
     QString value(const QString& section, const QString& key) const;
 
+    // Whether the document has a section named `section`.
+    bool hasSection(const QString& section) const { return findSection(section) >= 0; }
+
     // Sets `key` in the first section named `section`, adding the section at
     // the end of the document or the key at the end of its section when
     // missing. A key whose line reads as `value` already is left as it is.

@@ -156,12 +156,17 @@ IniBatch::IniBatch(QString file) : file_(std::move(file)) {}
 
 void IniBatch::writeKey(const QString& section, const QString& key, const QString& value)
 {
-    operations_.push_back({false, section, {{key, value}}});
+    operations_.push_back({Kind::Key, section, {{key, value}}});
 }
 
 void IniBatch::writeSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries)
 {
-    operations_.push_back({true, section, entries});
+    operations_.push_back({Kind::Section, section, entries});
+}
+
+void IniBatch::addSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries)
+{
+    operations_.push_back({Kind::NewSection, section, entries});
 }
 
 IniWriteResult IniBatch::commit()
@@ -187,7 +192,9 @@ IniWriteResult IniBatch::commit()
     for (const Operation& operation : operations_) {
         if (!holds(operation.section))
             continue;
-        if (operation.wholeSection) {
+        if (operation.kind == Kind::NewSection && document->hasSection(operation.section))
+            continue;
+        if (operation.kind != Kind::Key) {
             std::vector<std::pair<QString, QString>> entries;
             for (const auto& entry : operation.entries) {
                 if (holds(entry.first) && holds(entry.second))

@@ -26,7 +26,7 @@
 //   over the old one; a write that changes nothing does not touch the file,
 //   nor does a key's write of the value its line already reads as (a line
 //   spelt "key = value", with quotes, or without "=" for an empty value).
-// - The encoding of a file (8-bit code page, UTF-8, UTF-16LE) is kept; see
+// - The encoding of a file (8-bit code page, UTF-8, UTF-16LE or BE) is kept; see
 //   IniText.h.
 //
 // The writes return what happened (IniWriteResult); a failed one left the
@@ -80,6 +80,10 @@ public:
     void writeKey(const QString& section, const QString& key, const QString& value);
     // As WriteIniSection with the entries in their order, applied at commit().
     void writeSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
+    // As writeSection, but only when the file has no section of that name at
+    // commit() (earlier writes of the batch included): a section that is
+    // there keeps every key.
+    void addSection(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
 
     // Applies every queued write with one rewrite of the file. On failure the
     // file is left as it was and the writes stay queued. Writes of unstorable
@@ -90,9 +94,10 @@ public:
     IniWriteResult commit();
 
 private:
+    enum class Kind { Key, Section, NewSection };
     struct Operation
     {
-        bool wholeSection = false;
+        Kind kind = Kind::Key;
         QString section;
         std::vector<std::pair<QString, QString>> entries;
     };

@@ -146,10 +146,15 @@ void appendUtf8(QByteArray& out, quint32 cp)
     }
 }
 
-void appendUnit(QByteArray& out, char16_t unit)
+void appendUnit(QByteArray& out, char16_t unit, bool bigEndian)
 {
-    out.append(char(unit & 0xFF));
-    out.append(char(unit >> 8));
+    if (bigEndian) {
+        out.append(char(unit >> 8));
+        out.append(char(unit & 0xFF));
+    } else {
+        out.append(char(unit & 0xFF));
+        out.append(char(unit >> 8));
+    }
 }
 
 } // namespace
@@ -262,13 +267,25 @@ bool canEncode(QStringView text, Encoding encoding)
     return encodeEightBit(text).has_value();
 }
 
-QByteArray utf16LeToHeld(QByteArrayView units)
+std::optional<Encoding> utf16ByMark(QByteArrayView bytes)
+{
+    if (bytes.startsWith(kUtf16LeBom))
+        return Encoding::Utf16Le;
+    if (bytes.startsWith(kUtf16BeBom))
+        return Encoding::Utf16Be;
+    return std::nullopt;
+}
+
+QByteArrayView utf16Mark(Encoding encoding) { return encoding == Encoding::Utf16Be ? kUtf16BeBom : kUtf16LeBom; }
+
+QByteArray utf16ToHeld(QByteArrayView units, Encoding encoding)
 {
     QByteArray held;
     held.reserve(units.size() / 2 + units.size() / 8);
     const qsizetype count = units.size() / 2;
+    const int low = encoding == Encoding::Utf16Be ? 1 : 0; // offset of a unit's low byte
     const auto unitAt = [&](qsizetype i) {
-        return char16_t(uchar(units[2 * i]) | (uchar(units[2 * i + 1]) << 8));
+        return char16_t(uchar(units[2 * i + low]) | (uchar(units[2 * i + 1 - low]) << 8));
     };
     for (qsizetype i = 0; i < count; ++i) {
         const char16_t unit = unitAt(i);
@@ -282,8 +299,9 @@ QByteArray utf16LeToHeld(QByteArrayView units)
     return held;
 }
 
-QByteArray heldToUtf16Le(QByteArrayView held)
+QByteArray heldToUtf16(QByteArrayView held, Encoding encoding)
 {
+    const bool bigEndian = encoding == Encoding::Utf16Be;
     QByteArray out;
     out.reserve(held.size() * 2);
     const qsizetype size = held.size();
@@ -291,12 +309,12 @@ QByteArray heldToUtf16Le(QByteArrayView held)
         const uchar lead = uchar(held[i]);
         const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         if (lead < 0x80) {
-            appendUnit(out, lead);
+            appendUnit(out, lead, bigEndian);
             ++i;
             continue;
         }
         if ((lead & 0xC0) == 0x80 || i + length > size) {
-            appendUnit(out, 0xFFFD); // not produced by this program's own conversions
+            appendUnit(out, 0xFFFD, bigEndian); // not produced by this program's own conversions
             ++i;
             continue;
         }
@@ -304,10 +322,10 @@ QByteArray heldToUtf16Le(QByteArrayView held)
         for (int k = 1; k < length; ++k)
             cp = (cp << 6) | (uchar(held[i + k]) & 0x3F);
         if (cp >= 0x10000) {
-            appendUnit(out, QChar::highSurrogate(cp));
-            appendUnit(out, QChar::lowSurrogate(cp));
+            appendUnit(out, QChar::highSurrogate(cp), bigEndian);
+            appendUnit(out, QChar::lowSurrogate(cp), bigEndian);
         } else {
-            appendUnit(out, char16_t(cp));
+            appendUnit(out, char16_t(cp), bigEndian);
         }
         i += length;
     }

@@ -3,9 +3,10 @@
 // names are compared, and the three encodings a file may be in.
 //
 // Each file has one encoding, decided when it is read:
-// - UTF-16LE when it starts with the UTF-16LE byte order mark. Its text is
-//   held as generalized UTF-8 (lone surrogates kept as three-byte forms) so
-//   that the same byte rules apply, and turned back into UTF-16LE exactly.
+// - UTF-16LE or UTF-16BE when it starts with that byte order mark (FF FE or
+//   FE FF, as Notepad writes them). Its text is held as generalized UTF-8
+//   (lone surrogates kept as three-byte forms) so that the same byte rules
+//   apply, and turned back into UTF-16 of the same byte order exactly.
 // - UTF-8 when it starts with the UTF-8 byte order mark or is valid UTF-8
 //   as a whole (plain ASCII included). A byte of a UTF-8 file that starts no
 //   valid sequence (written there by an 8-bit program) reads as its
@@ -25,7 +26,9 @@
 
 namespace IniText {
 
-enum class Encoding : quint8 { EightBit, Utf8, Utf16Le };
+enum class Encoding : quint8 { EightBit, Utf8, Utf16Le, Utf16Be };
+
+constexpr bool isUtf16(Encoding encoding) { return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be; }
 
 // Blanks around names and values: space, tab, vertical tab, form feed and
 // Ctrl-Z (the old end-of-file mark of DOS tools).
@@ -60,11 +63,18 @@ bool canEncode(QStringView text, Encoding encoding);
 
 inline constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 inline constexpr QByteArrayView kUtf16LeBom("\xFF\xFE", 2);
+inline constexpr QByteArrayView kUtf16BeBom("\xFE\xFF", 2);
 
-// A UTF-16LE file's bytes after its byte order mark, as held text, and back.
-// A last odd byte is no character: it stays apart and goes back as it was.
-QByteArray utf16LeToHeld(QByteArrayView units);
-QByteArray heldToUtf16Le(QByteArrayView held);
+// The UTF-16 encoding whose byte order mark starts `bytes`, if any.
+std::optional<Encoding> utf16ByMark(QByteArrayView bytes);
+// The byte order mark of a UTF-16 encoding.
+QByteArrayView utf16Mark(Encoding encoding);
+
+// A UTF-16 file's bytes after its byte order mark, as held text, and back,
+// in the byte order of `encoding` (Utf16Le or Utf16Be). A last odd byte is
+// no character: the caller keeps it apart and puts it back as it was.
+QByteArray utf16ToHeld(QByteArrayView units, Encoding encoding);
+QByteArray heldToUtf16(QByteArrayView held, Encoding encoding);
 
 // Incremental UTF-8 check, fed the bytes of a file in order.
 class Utf8Check

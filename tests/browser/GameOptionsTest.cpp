@@ -170,6 +170,34 @@ TEST(GameOptionsFile, AGameNamedPathNeverLosesTheFolderKeys)
     }
 }
 
+TEST(GameOptionsFile, FirstRunInitialisationAfterTheFirstLoadStepKeepsEverySectionThatIsThere)
+{
+    TempFolder root;
+    const QString ini = root.write("RAGE.INI", "[Path]\r\nRage=/e/\r\nRoms=/r/\r\nBmp=/b/\r\n"
+                                               "[beta]\r\nCustom=kept\r\nNoSound=1\r\n");
+    const QStringList eight = {"ScanLines=0", "NoSound=0", "FM=0", "Joystick=0", "Sync=0", "Frame=0", "Rotate=0",
+                               "VideoMode=0"};
+    // A later load step: BETA (its section in another letter case) and the
+    // game named Path keep what they have; GAMMA, listed twice, gets one
+    // fresh section.
+    ASSERT_TRUE(initialiseGameOptions({"BETA", "GAMMA", "PATH", "GAMMA"}, false, ini));
+    QByteArray after = root.read("RAGE.INI");
+    EXPECT_EQ(sectionLines(after, "BETA"), (QStringList{"Custom=kept", "NoSound=1"}));
+    EXPECT_EQ(sectionLines(after, "GAMMA"), eight);
+    EXPECT_EQ(sectionLines(after, "Path"), (QStringList{"Rage=/e/", "Roms=/r/", "Bmp=/b/"}));
+    EXPECT_EQ(after.count("[GAMMA]"), 1);
+
+    // Nothing new to give: the file is not rewritten.
+    EXPECT_EQ(initialiseGameOptions({"BETA", "GAMMA"}, false, ini).status(), IniWriteResult::Status::Unchanged);
+
+    // The first load step of the run replaces the listed sections whole.
+    ASSERT_TRUE(initialiseGameOptions({"BETA", "PATH"}, true, ini));
+    after = root.read("RAGE.INI");
+    EXPECT_EQ(sectionLines(after, "BETA"), eight);
+    EXPECT_EQ(Modulo1::ReadIni("Path", "Roms", ini), "/r/");
+    EXPECT_EQ(Modulo1::ReadIni("Path", "VideoMode", ini), "0");
+}
+
 TEST(GameOptionsFile, SavingForAnEmptyListWritesNothing)
 {
     TempFolder root;

@@ -134,7 +134,7 @@ TEST(MainWindowKeys, TheWindowIsCentredOnTheScreen)
 
 TEST(MainWindowKeys, PlayTooltipShowsTheCommandAndFollowsTheOptionsTheGameAndTheMode)
 {
-    GameFolders c({"Astrominer.zip", "bubble.zip"});
+    GameFolders c({"Astrominer.zip", "bubble.zip", "Zap Zone.zip"});
     c.root.makeFolder("games/Cosmic Run");
     Form_Main window(c.state);
     auto* play = window.findChild<QToolButton*>("Button_Run");
@@ -151,11 +151,14 @@ TEST(MainWindowKeys, PlayTooltipShowsTheCommandAndFollowsTheOptionsTheGameAndThe
     // Another game shows its own saved options (none: no switch).
     list->setCurrentRow(1);
     EXPECT_EQ(play->toolTip(), "PLAY GAME\nRage.exe bubble ");
+    // A name with a blank is one argument: it stands in quotes.
+    list->setCurrentRow(2);
+    EXPECT_EQ(play->toolTip(), "PLAY GAME\nRage.exe \"zap zone\" ");
     list->setCurrentRow(-1);
     EXPECT_EQ(play->toolTip(), "PLAY GAME");
 
     ASSERT_TRUE(window.findChild<FolderList*>("DirGame")->setPath(c.root.path() + "games/Cosmic Run"));
     window.Option_Zip_Click(1);
     window.findChild<QCheckBox*>("CheckJoy")->setChecked(true);
-    EXPECT_EQ(play->toolTip(), "PLAY GAME\nRage.exe cosmic run -j");
+    EXPECT_EQ(play->toolTip(), "PLAY GAME\nRage.exe \"cosmic run\" -j");
 }

@@ -413,9 +413,45 @@ TEST(SaveOptions, AFirstRunGivesEveryListedGameAFreshSection)
     EXPECT_EQ(Modulo1::ReadIni("Path", "Bmp", ini), c.state.PathScreenShot);
 }
 
+TEST(SaveOptions, AnotherArchivesFolderInAFirstRunKeepsTheOptionsSavedMeanwhile)
+{
+    // A run that began without a settings file: the first load step gives
+    // ALPHA and BETA fresh sections; the user saves options for BETA, then
+    // changes to another archives folder that holds BETA too.
+    Collection c({"alpha.zip", "beta.zip"}, "");
+    c.state.FirstRun = true;
+    const QString ini = c.state.settingsFile();
+    c.root.write("roms2/Beta.zip", "not read");
+    c.root.write("roms2/gamma.zip", "not read");
+    Form_Main window(c.state);
+    EXPECT_EQ(readGameOptions("BETA", ini), kNothing);
+    auto* list = control<QListWidget>(window, "ListGame");
+    list->setCurrentRow(1);
+    setShownOptions(window, kBeta);
+    QTest::mouseClick(control<QAbstractButton>(window, "Command1"), Qt::LeftButton);
+    ASSERT_EQ(readGameOptions("BETA", ini), kBeta);
+
+    c.state.PathZipRom = c.root.path() + "roms2/";
+    window.Form_Load(); // what CHANGE DIRECTORY runs once the archives folder changed
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(readGameOptions("BETA", ini), kBeta);
+    EXPECT_EQ(readGameOptions("GAMMA", ini), kNothing);
+    EXPECT_EQ(Modulo1::ReadIni("GAMMA", "VideoMode", ini), "0");
+    EXPECT_EQ(readGameOptions("ALPHA", ini), kNothing);
+    EXPECT_EQ(shownOptions(window), kBeta); // BETA is the new folder's first game
+
+    // Back to the first folder: still nothing lost.
+    c.state.PathZipRom = c.root.path() + "roms/";
+    window.Form_Load();
+    list->setCurrentRow(1);
+    EXPECT_EQ(shownOptions(window), kBeta);
+    EXPECT_EQ(readGameOptions("BETA", ini), kBeta);
+}
+
 TEST(SaveOptions, ASaveThatDoesNotReachTheDiskWarnsOncePerActionAndKeepsTheFile)
 {
-    Collection c({"alpha.zip", "beta.zip"}, kTwoGames);
+    // GAMMA has no section, so a later first-run load step has one to write.
+    Collection c({"alpha.zip", "beta.zip", "gamma.zip"}, kTwoGames);
     Form_Main window(c.state);
     const QByteArray before = c.settings();
     setShownOptions(window, kBeta);

@@ -79,10 +79,11 @@ TEST(CommandLine, TheGameIsLowerCaseAndAlwaysFollowedByOneBlank)
         const char* line;
     };
     const Case cases[] = {
-        {"PUZZLE", "", "Rage.exe puzzle "},                   // archive mode, no switches
+        {"PUZZLE", "", "Rage.exe puzzle "}, // archive mode, no switches
         {"PUZZLE", "-d384x256 -a", "Rage.exe puzzle -d384x256 -a"},
-        {"Street Fighter", "-n", "Rage.exe street fighter -n"}, // folder mode keeps inner blanks
-        {"", "-n -v", "Rage.exe  -n -v"},                    // folder mode at a drive root
+        {"Street Fighter", "-n", "Rage.exe \"street fighter\" -n"}, // one argument, in quotes
+        {"C:\\ROMS\\", "", "Rage.exe c:\\roms\\ "},           // backslashes alone need no quotes
+        {"", "-n -v", "Rage.exe  -n -v"},                  // folder mode at a drive root: no argument
         {"", "", "Rage.exe  "},
     };
     for (const Case& c : cases) {
@@ -92,6 +93,41 @@ TEST(CommandLine, TheGameIsLowerCaseAndAlwaysFollowedByOneBlank)
     }
     // Lower case follows Unicode, not only ASCII.
     EXPECT_EQ(emulatorCommandLine(QStringLiteral("ÉCLAIR"), QString()), QStringLiteral("Rage.exe éclair "));
+}
+
+TEST(CommandLine, AGameNameComesBackFromTheSplitAsOneArgumentExactly)
+{
+    struct Case
+    {
+        const char* name;
+        const char* quoted; // as it stands in the line
+    };
+    // In the raw literals R"(...)" backslashes and quotes stand as themselves.
+    const Case cases[] = {
+        {R"(astro blaster)", R"("astro blaster")"},
+        {R"(two  blanks )", R"("two  blanks ")"},
+        {R"( leading)", R"(" leading")"},
+        {"tab\there", "\"tab\there\""},
+        {R"(say "hi")", R"("say \"hi\"")"},
+        {R"(quote"alone)", R"("quote\"alone")"},
+        {R"(")", R"("\"")"},
+        {R"(back\slash x)", R"("back\slash x")"},  // a backslash before no quote stays single
+        {R"(ends in \)", R"("ends in \\")"},       // doubled before the closing quote
+        {R"(ends in \\)", R"("ends in \\\\")"},
+        {R"(a\"b c)", R"("a\\\"b c")"},           // one backslash before a quote: three
+        {R"(a\\"b)", R"("a\\\\\"b")"},          // two: five
+        {R"(plain)", R"(plain)"},
+        {R"(back\slash\)", R"(back\slash\)"},     // no blank or quote: as it is
+        {"été à", "\"été à\""},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quoteArgument(name), QString::fromUtf8(c.quoted));
+        const QString line = emulatorCommandLine(name, QStringLiteral("-n -s"));
+        EXPECT_EQ(splitCommandLine(line), (QStringList{"Rage.exe", name, "-n", "-s"})) << line.toStdString();
+        EXPECT_EQ(splitCommandLine(emulatorCommandLine(name, QString())), (QStringList{"Rage.exe", name}));
+    }
 }
 
 TEST(CommandLine, SplitsAsTheWindowsRuntimeDoes)

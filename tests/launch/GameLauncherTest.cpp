@@ -67,6 +67,52 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
     EXPECT_EQ(withoutSeparator(QDir::currentPath()), withoutSeparator(QDir(g.state.PathEmu).canonicalPath()));
 }
 
+TEST(GameLauncher, AGameNameWithBlanksQuotesOrBackslashesReachesTheEmulatorAsOneArgument)
+{
+    struct Case
+    {
+        QString archive;
+        QString game;        // the list entry: up to the first dot, upper case
+        QString commandLine; // as the launch log shows it; empty: not looked at
+    };
+    const std::vector<Case> cases = {
+        {"Astro Blaster.zip", "ASTRO BLASTER", "Rage.exe \"astro blaster\" -d384x256 -a"},
+        {"Say \"Hi\" Again.zip", "SAY \"HI\" AGAIN", "Rage.exe \"say \\\"hi\\\" again\" -d384x256 -a"},
+        {"Quote\"Only.zip", "QUOTE\"ONLY", "Rage.exe \"quote\\\"only\" -d384x256 -a"},
+        {"Back\\slash \\.zip", "BACK\\SLASH \\", "Rage.exe \"back\\slash \\\\\" -d384x256 -a"},
+        {"Tab\there.zip", "TAB\tHERE", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game.toStdString());
+        Collection collection;
+        collection.root.makeFolder("emu/" + c.game);
+        makeArchive(collection.roms(c.archive), {{"GAME.ROM", "rom"}});
+        FileNameResolver::shared().clear();
+        PromptRecorder messages;
+        LaunchLogLines log;
+        GameLauncher launcher(collection.state, messages.prompts());
+        LaunchRequest r;
+        r.romMode = Modulo1::kArchiveMode;
+        r.selectedIndex = 0;
+        r.listGame = c.game;
+        r.listArchive = c.archive;
+        r.options.VideoMode = 1;
+        r.options.FM = 1;
+        launcher.startGame(r);
+
+        EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
+        const StandinReport report = collection.report();
+        ASSERT_TRUE(report.found);
+        EXPECT_EQ(report.arguments, (QStringList{c.game.toLower(), "-d384x256", "-a"}));
+        EXPECT_TRUE(report.entries.contains(c.game + "/GAME.ROM"));
+        if (!c.commandLine.isEmpty()) {
+            ASSERT_FALSE(log.collected.isEmpty());
+            EXPECT_TRUE(log.collected.first().startsWith("start \"" + c.commandLine + "\" in "))
+                << log.collected.first().toStdString();
+        }
+    }
+}
+
 TEST(GameLauncher, ArchiveModeWithNoSelectionWarnsAndTouchesNothing)
 {
     Game g;
@@ -89,7 +135,7 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
         QStringList arguments;
     };
     const std::vector<Case> cases = {
-        {"Folder Game", {"folder", "game", "-d384x256", "-a"}},
+        {"Folder Game", {"folder game", "-d384x256", "-a"}},
         {"", {"-d384x256", "-a"}}, // the folder tree at a drive root
     };
     for (const Case& c : cases) {
@@ -329,7 +375,7 @@ TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
          }},
         {"folder mode", [](Game& g) { g.control({{"MARQUEE_STANDIN_SLEEP_MS", "200"}}); }, 1,
          [&](const Game& g) {
-             return QStringList{"start \"Rage.exe folder game -d384x256 -a\" in " + emu(g) + ": not waited for"};
+             return QStringList{"start \"Rage.exe \"folder game\" -d384x256 -a\" in " + emu(g) + ": not waited for"};
          }},
     };
     for (const Case& c : cases) {

@@ -234,7 +234,7 @@ TEST_F(IniFile, ABatchWritesWhatTheSingleOperationsWouldHave)
 
     EXPECT_EQ(bytesOf(file), bytesOf(singles));
     EXPECT_EQ(bytesOf(file), "; kept\r\n[Path]\r\nRage=b\r\nRoms=r\r\n\r\n[OLD]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\n"
-                             "\r\n[NEW]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\nSync=1\r\n");
+                             "[NEW]\r\nScanLines=0\r\nNoSound=1\r\nFM=-1\r\nSync=1\r\n");
     EXPECT_EQ(ReadIni("NEW", "fm", file), "-1");
 
     // The queue is empty after a commit; committing nothing writes nothing.
@@ -290,6 +290,37 @@ QByteArray utf16(const QString& text)
     return out;
 }
 
+QByteArray utf16Be(const QString& text)
+{
+    QByteArray out("\xFE\xFF", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() >> 8));
+        out.append(char(c.unicode() & 0xFF));
+    }
+    return out;
+}
+
+// A settings file saved by Notepad as "UTF-16 BE": its byte order mark, then
+// every character as a big-endian unit, lines ended by CR LF, the last line
+// without an end; a comment holds a character outside the basic plane (a
+// surrogate pair).
+QByteArray notepadUtf16Be()
+{
+    const unsigned char bytes[] = {
+        0xFE, 0xFF,                                                                        // byte order mark
+        0, '[', 0, 'P', 0, 'a', 0, 't', 0, 'h', 0, ']', 0, '\r', 0, '\n',                // [Path]
+        0, 'R', 0, 'a', 0, 'g', 0, 'e', 0, '=', 0, 'C', 0, ':', 0, '\\', 0, 0xC9, 0, 'm',
+        0, 'u', 0, '\\', 0, '\r', 0, '\n',                                                // Rage=C:\Ému\ CR LF
+        0, 'R', 0, 'o', 0, 'm', 0, 's', 0, '=', 0, 'C', 0, ':', 0, '\\', 0, 'R', 0, '\\',
+        0, '\r', 0, '\n',                                                                  // Roms=C:\R\ CR LF
+        0, 'B', 0, 'm', 0, 'p', 0, '=', 0, '\r', 0, '\n',                                   // Bmp=
+        0, ';', 0xD8, 0x3D, 0xDE, 0x00, 0, '\r', 0, '\n',                                  // ;😀
+        0, '[', 0, 'P', 0, 'U', 0, 'Z', 0, 'Z', 0, 'L', 0, 'E', 0, ']', 0, '\r', 0, '\n', // [PUZZLE]
+        0, 'S', 0, 'y', 0, 'n', 0, 'c', 0, '=', 0, '1',                                    // Sync=1
+    };
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 TEST_F(IniFile, EveryValueWrittenBackAsReadLeavesTheFileByteForByte)
 {
     QByteArray everyHighByte;
@@ -309,11 +340,12 @@ TEST_F(IniFile, EveryValueWrittenBackAsReadLeavesTheFileByteForByte)
         IniText::Encoding encoding;
     };
     for (const Case& c : {Case{"8-bit", ansi, IniText::Encoding::EightBit}, Case{"UTF-8", utf8, IniText::Encoding::Utf8},
-                          Case{"UTF-16LE", wide, IniText::Encoding::Utf16Le}}) {
+                          Case{"UTF-16LE", wide, IniText::Encoding::Utf16Le},
+                          Case{"UTF-16BE", utf16Be(wideText), IniText::Encoding::Utf16Be}}) {
         SCOPED_TRACE(c.name);
         folder.write("RAGE.INI", c.bytes);
         IniCache::instance().clear();
-        const QByteArray held = c.encoding == IniText::Encoding::Utf16Le ? wideText.toUtf8() : c.bytes;
+        const QByteArray held = IniText::isUtf16(c.encoding) ? wideText.toUtf8() : c.bytes;
         const auto names = namesIn(held, c.encoding == IniText::Encoding::EightBit ? c.encoding : IniText::Encoding::Utf8);
         ASSERT_GE(names.size(), 3u);
         for (const auto& [section, key] : names) {
@@ -327,6 +359,56 @@ TEST_F(IniFile, EveryValueWrittenBackAsReadLeavesTheFileByteForByte)
                                  ReadIni("Path", "Bmp", file)));
         EXPECT_EQ(folder.read("RAGE.INI"), c.bytes);
     }
+}
+
+TEST_F(IniFile, AUtf16BigEndianFileIsReadAndWrittenInItsOwnForm)
+{
+    const QByteArray notepad = notepadUtf16Be();
+    folder.write("RAGE.INI", notepad);
+    EXPECT_EQ(ReadIni("path", "RAGE", file), QString::fromUtf8("C:\\Ému\\"));
+    EXPECT_EQ(ReadIni("Path", "Roms", file), "C:\\R\\");
+    EXPECT_EQ(ReadIni("Path", "Bmp", file), "");
+    EXPECT_EQ(ReadIni("puzzle", "sync", file), "1");
+
+    // Values written back as read leave every byte.
+    EXPECT_EQ(WriteIni("Path", "Rage", QString::fromUtf8("C:\\Ému\\"), file).status(),
+              IniWriteResult::Status::Unchanged);
+    EXPECT_EQ(folder.read("RAGE.INI"), notepad);
+
+    // A changed key, a new key after the last line and a new section all go
+    // in as big-endian units; the lines around them keep their bytes.
+    WriteIni("Path", "Bmp", QString::fromUtf8("D:\\Écrans\\"), file);
+    WriteIni("PUZZLE", "Frame", "1", file);
+    WriteIniSection(QString::fromUtf8("ASTRO BLASTÉR"), text(u"Sync=0\0NoSound=1\0"), file);
+    const QString expected = QString::fromUtf8("[Path]\r\nRage=C:\\Ému\\\r\nRoms=C:\\R\\\r\nBmp=D:\\Écrans\\\r\n;😀\r\n"
+                                               "[PUZZLE]\r\nSync=1\r\nFrame=1\r\n"
+                                               "[ASTRO BLASTÉR]\r\nSync=0\r\nNoSound=1\r\n");
+    EXPECT_EQ(folder.read("RAGE.INI").toHex(' ').toStdString(), utf16Be(expected).toHex(' ').toStdString());
+    IniCache::instance().clear();
+    EXPECT_EQ(ReadIni("Path", "Bmp", file), QString::fromUtf8("D:\\Écrans\\"));
+    EXPECT_EQ(ReadIni(QString::fromUtf8("astro blastér"), "NoSound", file), "1");
+
+    // A last odd byte is no character: it stays at the end as it was.
+    folder.write("RAGE.INI", notepad + "\x41");
+    IniCache::instance().clear();
+    WriteIni("PUZZLE", "Sync", "0", file);
+    const QByteArray changed = folder.read("RAGE.INI");
+    EXPECT_EQ(changed.chopped(1), utf16Be(QString::fromUtf8("[Path]\r\nRage=C:\\Ému\\\r\nRoms=C:\\R\\\r\nBmp=\r\n;😀\r\n"
+                                                              "[PUZZLE]\r\nSync=0\r\n")));
+    EXPECT_EQ(changed.back(), '\x41');
+}
+
+// --- New sections ------------------------------------------------------------
+
+TEST_F(IniFile, FiveWritesBuildTheFileWindowsBuilds)
+{
+    WriteIni("App1", "key1", "string1", file);
+    WriteIni("App1", "key2", "string2", file);
+    WriteIni("App1", "key3", "string3", file);
+    WriteIni("App2", "key4", "string4", file);
+    WriteIni("App3", "key5", "string5", file);
+    EXPECT_EQ(bytesOf(file), "[App1]\r\nkey1=string1\r\nkey2=string2\r\nkey3=string3\r\n[App2]\r\nkey4=string4\r\n"
+                             "[App3]\r\nkey5=string5\r\n");
 }
 
 TEST_F(IniFile, TheFoldersAreOneWriteWithTheResultOfThreeKeyWrites)
