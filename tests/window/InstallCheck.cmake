@@ -15,7 +15,7 @@
 #         -DFLOCK=<flock> -DUNINSTALL=<scripts/uninstall.sh> -P InstallCheck.cmake
 foreach(tool READELF DESKTOP_FILE_VALIDATE GIO BASH FLOCK UNINSTALL)
   if(NOT EXISTS "${${tool}}")
-    message(FATAL_ERROR "${tool} is missing (\"${${tool}}\"); scripts/install-deps.sh installs it")
+    message(FATAL_ERROR "${tool} is missing (\"${${tool}}\"); scripts/install-deps.sh installs the tools")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")
