@@ -1,5 +1,6 @@
 #include "browser/Form_Main.h"
 
+#include "browser/CollectionWatcher.h"
 #include "browser/ExtractionProgress.h"
 #include "browser/GameListDelegate.h"
 #include "browser/GameNames.h"
@@ -8,6 +9,7 @@
 #include "dialogs/DialogFlows.h"
 #include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
+#include "platform/DesignedLook.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
@@ -21,14 +23,17 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -37,6 +42,11 @@ const QString kCaption = QStringLiteral("MARQUEE V1.0");
 // program came from, and the logo names the program.
 const QString kBannerText = QStringLiteral("Found a fault? Please report it where you got MARQUEE");
 const QString kLogoTooltip = QStringLiteral("MARQUEE V1.0, a front end for the RAGE arcade emulator");
+// An empty list (a first-run setup that was cancelled leaves the archives
+// folder at the root) has no game to select: say what to do instead.
+const QString kNoGameListed = QStringLiteral(
+    "No game is listed: the archives folder %1 holds no ZIP archive. Press CHANGE DIRECTORY to choose the "
+    "emulator's folder, the folder of the game archives and the screenshots folder.");
 const QColor kListBackground(0, 192, 192);
 const QColor kListText(0, 0, 255);
 } // namespace
@@ -52,6 +62,7 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     // about 14 pixels (210 twips) leaves this client area.
     constexpr int kCaptionTwips = 210;
     setFixedSize(Twips::size(7485, 6225 - kCaptionTwips));
+    DesignedLook::keep(this);
     buildControls();
     new ExtractionProgress(*launcher_, *this,
                            {findChild<QWidget*>(QStringLiteral("Button_Run")), findChild<QWidget*>(QStringLiteral("Button_Set")),
@@ -61,6 +72,9 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     qApp->installEventFilter(this);
     connect(launcher_.get(), &GameLauncher::archiveChecked, this,
             [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
+    watcher_ = new CollectionWatcher(this);
+    connect(watcher_, &CollectionWatcher::archivesChanged, this, &Form_Main::refreshGameList);
+    connect(watcher_, &CollectionWatcher::screenshotsChanged, this, &Form_Main::refreshPicture);
     Form_Load();
 }
 
@@ -94,7 +108,7 @@ void Form_Main::buildControls()
     QPalette listPalette;
     listPalette.setColor(QPalette::Base, kListBackground);
     listPalette.setColor(QPalette::Text, kListText);
-    const QFont listFont = UiFonts::legacyFont(9.75, true);
+    const QFont listFont = UiFonts::namesFont(9.75, true);
 
     dirGame_ = new FolderList(this);
     dirGame_->setObjectName(QStringLiteral("DirGame"));
@@ -174,7 +188,10 @@ void Form_Main::buildControls()
 
     auto* banner = new QLabel(kBannerText, this);
     banner->setObjectName(QStringLiteral("Label4"));
-    banner->setGeometry(Twips::rect(45, 5475, 7420, 735));
+    // Its 735 twips reach below the client area (the window's outer height
+    // counts the caption): it ends at the window's bottom edge, so that its
+    // frame shows all round.
+    banner->setGeometry(Twips::rect(45, 5475, 7420, 735).intersected(rect()));
     banner->setAlignment(Qt::AlignCenter);
     banner->setWordWrap(true);
     banner->setFrameShape(QFrame::Box);
@@ -248,6 +265,62 @@ void Form_Main::Form_Load()
     // may read a picture.
     earlyPicture_.reset();
     updatePlayTooltip();
+    watcher_->follow(state_.PathZipRom, state_.PathScreenShot);
+}
+
+void Form_Main::refreshGameList()
+{
+    QStringList files = listArchiveFiles(state_.PathZipRom);
+    if (files == fileRoms_)
+        return;
+    const int oldRow = listGame_->currentRow();
+    const QString oldFile = oldRow >= 0 && oldRow < fileRoms_.size() ? fileRoms_.at(oldRow) : QString();
+    fileRoms_ = std::move(files);
+    stagingProblems_.clear();
+    QStringList names;
+    names.reserve(fileRoms_.size());
+    for (const QString& file : fileRoms_)
+        names << listEntryName(file);
+    const qsizetype kept = oldFile.isEmpty() ? -1 : fileRoms_.indexOf(oldFile);
+    {
+        // Rebuilt quietly: a game that stays selected is not shown again,
+        // which would reload its options over the user's unsaved changes.
+        const QSignalBlocker quiet(listGame_);
+        listGame_->clear();
+        listGame_->addItems(names);
+        if (kept >= 0)
+            listGame_->setCurrentRow(int(kept));
+    }
+    if (kept < 0 && listGame_->count() > 0) {
+        // The selected game went away (or none was there): its neighbour is shown.
+        const int row = std::clamp(oldRow, 0, listGame_->count() - 1);
+        if (state_.RomMode == Modulo1::kArchiveMode) {
+            listGame_->setCurrentRow(row);
+        } else {
+            const QSignalBlocker quiet(listGame_);
+            listGame_->setCurrentRow(row);
+        }
+    }
+    if (listGame_->currentItem())
+        listGame_->scrollToItem(listGame_->currentItem());
+    listGame_->viewport()->update();
+    updatePlayTooltip();
+}
+
+void Form_Main::refreshPicture()
+{
+    QString game;
+    if (state_.RomMode == Modulo1::kFolderMode)
+        game = folderGameName();
+    else if (const QListWidgetItem* item = listGame_->currentItem(); item && listGame_->currentRow() >= 0)
+        game = item->text();
+    else
+        return;
+    const QString shot = findScreenshot(state_.PathScreenShot, game);
+    const QFileInfo info(shot);
+    if (shot == shownShot_ && (shot.isEmpty() || (info.lastModified() == shownShotTime_ && info.size() == shownShotSize_)))
+        return;
+    showPicture(game);
 }
 
 void Form_Main::startFirstPicture()
@@ -463,6 +536,13 @@ void Form_Main::closeEvent(QCloseEvent* event)
 
 void Form_Main::ShowGameImage(const QString& game)
 {
+    showPicture(game);
+    LoadOptionsGame(game);
+    updatePlayTooltip();
+}
+
+void Form_Main::showPicture(const QString& game)
+{
     const QString shot = findScreenshot(state_.PathScreenShot, game);
     QImage picture;
     if (!shot.isEmpty()) {
@@ -478,8 +558,13 @@ void Form_Main::ShowGameImage(const QString& game)
     if (picture.isNull())
         picture = defaultPicture();
     imageRoms_->setPixmap(QPixmap::fromImage(picture));
-    LoadOptionsGame(game);
-    updatePlayTooltip();
+    shownShot_ = shot;
+    if (!shot.isEmpty()) {
+        const QFileInfo info(shot);
+        shownShotTime_ = info.lastModified();
+        shownShotSize_ = info.size();
+    }
+    watcher_->followScreenshot(shot);
 }
 
 void Form_Main::LoadOptionsGame(const QString& game)
@@ -487,8 +572,18 @@ void Form_Main::LoadOptionsGame(const QString& game)
     options_->setValues(readGameOptions(game, state_.settingsFile()));
 }
 
+bool Form_Main::warnedNoGameListed()
+{
+    if (state_.RomMode != Modulo1::kArchiveMode || listGame_->count() > 0)
+        return false;
+    Modulo2::showMessage(this, kWarningTitle, kNoGameListed.arg(state_.PathZipRom), Modulo2::MessageIcon::Information);
+    return true;
+}
+
 void Form_Main::Command1_Click()
 {
+    if (warnedNoGameListed())
+        return;
     QString section;
     if (state_.RomMode == Modulo1::kArchiveMode) {
         if (listGame_->currentRow() < 0) {
@@ -544,6 +639,8 @@ void Form_Main::initialiseGameOptions(bool firstLoadStep)
 
 void Form_Main::Button_Run_Click()
 {
+    if (warnedNoGameListed())
+        return;
     LaunchRequest request;
     request.romMode = state_.RomMode;
     request.selectedIndex = listGame_->currentRow();
@@ -561,6 +658,8 @@ void Form_Main::Button_Run_Click()
 
 void Form_Main::Button_Image_Click()
 {
+    if (warnedNoGameListed())
+        return;
     std::optional<QString> game;
     if (state_.RomMode == Modulo1::kFolderMode) {
         game = folderGameName();
@@ -583,6 +682,8 @@ void Form_Main::Button_Set_Click()
     listGame_->viewport()->update();
     if (archivesChanged)
         Form_Load();
+    else
+        watcher_->follow(state_.PathZipRom, state_.PathScreenShot);
 }
 
 bool Form_Main::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,7 @@
 #include "launch/StartReadiness.h"
 #include "settings/Modulo1.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QImage>
@@ -37,6 +38,7 @@
 #include <memory>
 #include <optional>
 
+class CollectionWatcher;
 class FolderList;
 class GameLauncher;
 class OptionsPanel;
@@ -115,6 +117,18 @@ private:
     void startFirstPicture();
     // The size screenshots are decoded at: ImageRoms inside its border.
     QSize pictureSize() const;
+    // Puts the game's screenshot (or the default picture) into ImageRoms.
+    void showPicture(const QString& game);
+    // The archives folder changed while the window is open: the list is
+    // built again, and the selected game stays selected (its unsaved
+    // options too) while its archive is there.
+    void refreshGameList();
+    // The screenshots folder or the shown picture changed: the shown game's
+    // picture is looked up again; its options stay as they are.
+    void refreshPicture();
+    // In archive mode with no game listed at all: tells the user to choose
+    // the folders (the selection warning would not help) and returns true.
+    bool warnedNoGameListed();
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
@@ -126,6 +140,10 @@ private:
     bool marksShown_ = false;   // the list draws its marks (after its first paint)
     bool marksPending_ = false;
     QImage defaultPicture_;  // ImageDefault
+    CollectionWatcher* watcher_ = nullptr;
+    QString shownShot_;      // the screenshot file shown, "" for the default picture
+    QDateTime shownShotTime_;
+    qint64 shownShotSize_ = -1;
     struct EarlyListing
     {
         QString folder;

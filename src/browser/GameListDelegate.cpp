@@ -12,8 +12,8 @@ GameListDelegate::GameListDelegate(ProblemOf problemOf, QObject* parent)
 
 QColor GameListDelegate::greyedText()
 {
-    // Readable on the list's cyan, and plainly not its blue.
-    return QColor(96, 96, 96);
+    // Readable on the list's cyan (4.9:1), and plainly not its blue.
+    return QColor(60, 60, 60);
 }
 
 void GameListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

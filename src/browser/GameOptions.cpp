@@ -164,8 +164,10 @@ bool sharesTheFolderSection(const QString& section)
 
 QString findScreenshot(const QString& screenshotFolder, const QString& game)
 {
-    static const std::array<QString, 3> extensions = {QStringLiteral(".bmp"), QStringLiteral(".gif"),
-                                                      QStringLiteral(".jpg")};
+    // The three classic names first; today's screenshot packs come as PNG.
+    static const std::array<QString, 5> extensions = {QStringLiteral(".bmp"), QStringLiteral(".gif"),
+                                                      QStringLiteral(".jpg"), QStringLiteral(".png"),
+                                                      QStringLiteral(".jpeg")};
     for (const QString& extension : extensions) {
         const QString candidate = Modulo2::resolvePath(screenshotFolder, game + extension);
         if (Modulo2::isOrdinaryFile(candidate))

@@ -53,6 +53,6 @@ OptionValues readGameOptions(const QString& game, const QString& settingsFile);
 // once the settings engine has trimmed and case-folded it ("path", " PATH\t").
 bool sharesTheFolderSection(const QString& section);
 
-// The game's screenshot: the first of game + ".bmp", ".gif", ".jpg" in the
-// folder that exists as an ordinary file; "" when none does.
+// The game's screenshot: the first of game + ".bmp", ".gif", ".jpg", ".png",
+// ".jpeg" in the folder that exists as an ordinary file; "" when none does.
 QString findScreenshot(const QString& screenshotFolder, const QString& game);

@@ -1,10 +1,10 @@
 #include "browser/OptionsPanel.h"
 
+#include "platform/DesignedLook.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -77,12 +77,13 @@ OptionsPanel::OptionsPanel(QWidget* parent)
     // The caption after its font: a caption measures itself when set, which
     // would load the default font for nothing.
     setTitle(QStringLiteral("Rage Options"));
-    QPalette captionPalette = palette();
+    // The designed palette here too, as the frame is also shown on its own.
+    QPalette captionPalette = DesignedLook::palette();
     captionPalette.setColor(QPalette::WindowText, kFrameCaption);
     setPalette(captionPalette);
     const QFont controlFont = UiFonts::legacyFont(8.25);
     QPalette controlPalette = captionPalette;
-    controlPalette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    controlPalette.setColor(QPalette::WindowText, DesignedLook::palette().color(QPalette::WindowText));
 
     makeLabel(this, "Label1", QStringLiteral("VIDEO MODE"), 45, 360);
     comboVideo_ = new QComboBox(this);

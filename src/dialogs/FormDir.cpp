@@ -1,6 +1,7 @@
 #include "dialogs/FormDir.h"
 
 #include "dialogs/ScreenshotRename.h"
+#include "platform/DesignedLook.h"
 #include "platform/DialogKeys.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
@@ -11,6 +12,7 @@
 #include "platform/PathRules.h"
 #include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "platform/WindowPlacement.h"
@@ -29,14 +31,16 @@ constexpr int kDesignWidth = 9225;
 constexpr int kHeight = 3765;
 } // namespace
 
-FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* parent)
+FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* parent, QString unsetStart)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , state_(state)
     , game_(std::move(game))
+    , unsetStart_(std::move(unsetStart))
 {
     setObjectName(QStringLiteral("FormDir"));
     setWindowTitle(QStringLiteral(" "));
     setModal(true);
+    DesignedLook::keep(this);
     buildControls();
     setWidthTwips(kDesignWidth);
     Form_Load();
@@ -57,7 +61,7 @@ void FormDir::buildControls()
     fileList_ = new FileList(this);
     fileList_->setObjectName(QStringLiteral("File_List"));
     fileList_->setGeometry(Twips::rect(2400, 240, 1935, 2730));
-    fileList_->setFont(UiFonts::legacyFont(9.75));
+    fileList_->setFont(UiFonts::namesFont(9.75));
     connect(fileList_, &QListWidget::itemSelectionChanged, this, &FormDir::File_List_Click);
 
     imagePrew_ = new QLabel(this);
@@ -88,10 +92,14 @@ void FormDir::setWidthTwips(int twips)
 {
     widthTwips_ = twips;
     setFixedSize(Twips::size(twips, kHeight));
+    // The narrow dialog would show the preview's left edge, a black bracket
+    // along its right side: the preview is only there when it fits.
+    imagePrew_->setVisible(imagePrew_->geometry().right() < width());
 }
 
 void FormDir::showEvent(QShowEvent* event)
 {
+    Modulo2::useProgramIcon();
     Modulo2::centreOnScreen(this);
     QDialog::showEvent(event);
 }
@@ -114,6 +122,10 @@ void FormDir::Form_Load()
     } else if (state_.FilePattern == SharedTexts::kPicturePattern) {
         start = state_.PathScreenShot;
     }
+    // An unset folder would open the root of the drive, the farthest place
+    // from anything the user owns.
+    if (start.isEmpty() && state_.DirMode == Modulo1::kPickFolder)
+        start = !unsetStart_.isEmpty() ? unsetStart_ : withTrailingSeparator(QDir::toNativeSeparators(QDir::homePath()));
     GoToFolder(start);
     fileList_->refresh();
 }

@@ -27,8 +27,12 @@ public:
     static constexpr int kNarrowWidth = 4530; // lists and buttons only
     static constexpr int kWideWidth = 9315;   // with the preview
 
-    // `game` is the game that screenshot mode gives a picture to.
-    explicit FormDir(Modulo1::State& state, std::optional<QString> game = std::nullopt, QWidget* parent = nullptr);
+    // `game` is the game that screenshot mode gives a picture to. A folder
+    // pick whose folder is still unset (a first run) starts at `unsetStart`,
+    // the folder the opener shows for it, or at the user's home folder when
+    // that is empty too.
+    explicit FormDir(Modulo1::State& state, std::optional<QString> game = std::nullopt, QWidget* parent = nullptr,
+                     QString unsetStart = {});
 
     // The width in twips; it also decides whether a click previews the file.
     int widthTwips() const;
@@ -64,6 +68,7 @@ private:
 
     Modulo1::State& state_;
     std::optional<QString> game_;
+    QString unsetStart_;
     int widthTwips_ = 9225;
     DriveList* drive_ = nullptr;
     FolderList* dirHd_ = nullptr;

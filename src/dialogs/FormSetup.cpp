@@ -1,9 +1,11 @@
 #include "dialogs/FormSetup.h"
 
 #include "dialogs/FormDir.h"
+#include "platform/DesignedLook.h"
 #include "platform/DialogKeys.h"
 #include "platform/ElidedLabel.h"
 #include "platform/PictureButton.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "platform/WindowPlacement.h"
@@ -39,6 +41,7 @@ FormSetup::FormSetup(Modulo1::State& state, QWidget* parent)
     setWindowTitle(QStringLiteral("SETTING RAGE"));
     setModal(true);
     setFixedSize(Twips::size(4230, 3825));
+    DesignedLook::keep(this);
     buildControls();
     Form_Load();
 }
@@ -92,6 +95,7 @@ void FormSetup::buildControls()
 
 void FormSetup::showEvent(QShowEvent* event)
 {
+    Modulo2::useProgramIcon();
     Modulo2::centreOnScreen(this);
     QDialog::showEvent(event);
 }
@@ -127,7 +131,9 @@ void FormSetup::Button_Sfoglia_Click(int index)
         return;
     browseIndex_ = static_cast<std::int16_t>(index);
     state_.FilePattern = kBrowsePatterns[index];
-    FormDir browser(state_, std::nullopt, this);
+    // On a first run the folder is still unset: the browse starts at what
+    // this dialog shows for it, once the user has picked one.
+    FormDir browser(state_, std::nullopt, this, shownFolder(index));
     browser.setWidthTwips(FormDir::kNarrowWidth);
     browser.exec();
     if (!state_.PickedPath.isEmpty())

@@ -1,7 +1,5 @@
 #include "launch/EntryName.h"
 
-#include "launch/ZipDirectory.h"
-
 #include <QStringDecoder>
 
 #include <array>
@@ -53,23 +51,6 @@ EntryName utf8EntryName(const QByteArray& bytes)
     return name;
 }
 
-EntryName zipEntryName(const ZipDirectoryEntry& entry)
-{
-    if (entry.unicodePath) {
-        EntryName fromField = utf8EntryName(*entry.unicodePath);
-        if (fromField.valid) {
-            fromField.bytes = entry.rawName;
-            return fromField;
-        }
-    }
-    if (entry.utf8Name)
-        return utf8EntryName(entry.rawName);
-    EntryName name;
-    name.bytes = entry.rawName;
-    name.text = decodeCp437(entry.rawName);
-    return name;
-}
-
 QString escapeControlCharacters(const QString& text)
 {
     QString shown;
@@ -92,6 +73,8 @@ QString escapeControlCharacters(const QString& text)
 
 QString EntryName::shown() const
 {
+    if (bytes.isEmpty() && text.isEmpty())
+        return QStringLiteral("an entry without a name");
     if (valid)
         return escapeControlCharacters(text);
     QString shownBytes;

@@ -2,15 +2,12 @@
 // Entry names as text: the decoding of the bytes an archive stores, and the
 // form in which a name is shown in a message.
 //
-// A zip entry's name is code page 437 (what older zip tools and most ROM
-// sets write) unless its UTF-8 flag is set or a Unicode path field gives its
-// UTF-8 form. A name that is no valid text in its encoding is kept as bytes
-// and shown by them.
+// How a zip entry's bytes are read is ZipDirectoryEntry::name()'s rule. A
+// name that is no valid text in its encoding is kept as bytes and shown by
+// them.
 
 #include <QByteArray>
 #include <QString>
-
-struct ZipDirectoryEntry;
 
 struct EntryName
 {
@@ -18,15 +15,12 @@ struct EntryName
     QByteArray bytes; // the stored bytes
     bool valid = true;
 
-    // The name as a message shows it: control characters escaped, and the
-    // bytes themselves for a name that is no valid text.
+    // The name as a message shows it: control characters escaped, the
+    // bytes themselves for a name that is no valid text, and words for none.
     QString shown() const;
 };
 
 QString decodeCp437(const QByteArray& bytes);
-
-// The name of a zip entry from its central directory record.
-EntryName zipEntryName(const ZipDirectoryEntry& entry);
 
 // A name that should be UTF-8 (the UTF-8 flag, or another format's name).
 EntryName utf8EntryName(const QByteArray& bytes);

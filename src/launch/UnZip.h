@@ -11,10 +11,14 @@
 // that the record opened (StagingManifest::stagingHandle), never through a
 // link, and a file is only ever created anew, never opened where it stands.
 //
-// Zip archives are read from their central directory. Damaged data (a
-// checksum or size that does not match, data that ends early) fails the
-// whole extraction, as does an archive that does not fit on the staging
-// folder's disk or holds nothing to extract.
+// Zip archives are read by ZipDirectory and ZipEntryReader alone: the
+// central directory says what the archive holds, and every entry's data is
+// taken from the range it gives. Other formats go through libarchive's own
+// readers. Damaged data (a checksum or size that does not match, data that
+// ends early, headers that disagree) fails the whole extraction, as does an
+// archive that does not fit on the staging folder's disk or holds nothing to
+// extract. The words for the player name the archive by its file name; the
+// numbers and the library's own words go to the launch log.
 
 #include "launch/StagingManifest.h"
 
@@ -28,6 +32,7 @@ struct UnZipResult
 {
     bool ok = false;
     QString error;             // plain words, when !ok
+    QString detail;            // the technical detail of the failure, for the log
     QByteArray listing;        // the listing buffer (kListingBufferSize bytes)
     QStringList refused;       // "name: reason" for each refused entry
     QStringList keptExisting;  // entries skipped because their file was there

@@ -2,28 +2,11 @@
 
 #include "launch/EntryName.h"
 #include "launch/ZipDirectory.h"
-
-#include <archive.h>
+#include "launch/ZipEntryReader.h"
 
 namespace {
 
 constexpr qsizetype kNamesShown = 5;
-
-// The methods the zip reader decompresses: stored, deflate, bzip2, LZMA,
-// xz and PPMd (and Zstandard in newer readers).
-bool isReadableMethod(std::uint16_t method)
-{
-    switch (method) {
-    case 0: case 8: case 12: case 14: case 95: case 98:
-        return true;
-#if ARCHIVE_VERSION_NUMBER >= 3007000
-    case 93:
-        return true;
-#endif
-    default:
-        return false;
-    }
-}
 
 QString methodName(std::uint16_t method)
 {
@@ -57,12 +40,14 @@ QString unextractableZipText(const ZipDirectory& directory, const QString& archi
     QStringList encrypted;
     QStringList unknownMethod;
     for (const ZipDirectoryEntry& entry : directory.entries) {
-        if (entry.rawName.endsWith('/') && entry.size == 0)
-            continue; // a folder has no data to read
-        const QString shown = zipEntryName(entry).shown();
+        // A folder has no data to read, and a link is left out whatever it holds.
+        if (entry.kind() == ZipDirectoryEntry::Kind::Link
+            || (entry.kind() == ZipDirectoryEntry::Kind::Folder && entry.size == 0))
+            continue;
+        const QString shown = entry.name().shown();
         if (entry.encrypted)
             encrypted << shown;
-        else if (!isReadableMethod(entry.method))
+        else if (!ZipEntryReader::unpacks(entry.method))
             unknownMethod << QStringLiteral("%1 (%2)").arg(shown, methodName(entry.method));
     }
     if (!encrypted.isEmpty())

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ProgramIcon.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +38,7 @@ int askChoice(QWidget* parent, const QString& title, const QString& question, co
         return -1;
     if (choiceHook())
         return choiceHook()(question, answers);
+    useProgramIcon();
     QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> buttons;
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -59,6 +62,7 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& question)
 {
     if (questionHook())
         return questionHook()(question);
+    useProgramIcon();
     return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
@@ -74,6 +78,7 @@ void showMessage(QWidget* parent, const QString& title, const QString& text, Mes
         hook()({title, text, icon});
         return;
     }
+    useProgramIcon();
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information, title, text,
                     QMessageBox::Ok, parent);
     box.exec();

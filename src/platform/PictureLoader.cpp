@@ -22,6 +22,8 @@ QByteArray rasterFormatOf(const QByteArray& head)
         return QByteArrayLiteral("gif");
     if (head.startsWith("\xFF\xD8\xFF"))
         return QByteArrayLiteral("jpeg");
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
     return {};
 }
 

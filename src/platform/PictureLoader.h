@@ -1,6 +1,6 @@
 #pragma once
-// Loads a picture file (BMP, GIF, JPEG, WMF) into an image. The format is
-// told by the file's content, among these four only; a file of any other
+// Loads a picture file (BMP, GIF, JPEG, PNG, WMF) into an image. The format
+// is told by the file's content, among these five only; a file of any other
 // format, or anything but an ordinary file, gives a null image, as does a
 // file that cannot be read as a picture (never a crash).
 

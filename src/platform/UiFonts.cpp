@@ -154,4 +154,11 @@ QFont legacyFont(double pointSize, bool bold, bool italic)
     return font;
 }
 
+QFont namesFont(double pointSize, bool bold)
+{
+    QFont font = legacyFont(pointSize, bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 } // namespace UiFonts

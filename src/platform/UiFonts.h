@@ -49,4 +49,10 @@ QString quickestFoundry(const QList<FontFile>& files);
 
 QFont legacyFont(double pointSize, bool bold = false, bool italic = false);
 
+// legacyFont() for lists of names that mix digits and capitals (games,
+// files). It is drawn without hinting: at 13 pixels the narrow family's
+// hinting lifts the capitals a pixel above the digits, so that "1943" stood
+// shorter than "KAI" beside it.
+QFont namesFont(double pointSize, bool bold = false);
+
 } // namespace UiFonts

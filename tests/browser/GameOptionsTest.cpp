@@ -205,7 +205,7 @@ TEST(GameOptionsFile, SavingForAnEmptyListWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(root.path() + "RAGE.INI"));
 }
 
-TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgOrderWins)
+TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgPngJpegOrderWins)
 {
     struct Case
     {
@@ -222,9 +222,14 @@ TEST(Screenshot, TheFirstOrdinaryCandidateInBmpGifJpgOrderWins)
         {"other letter case", {"puzzle.Bmp"}, {}, "PUZZLE", "puzzle.Bmp"},
         {"folder named like a candidate", {"GAME.jpg"}, {"GAME.bmp"}, "GAME", "GAME.jpg"},
         {"only a folder", {}, {"GAME.gif"}, "GAME", ""},
-        {"other games only", {"GAMEX.bmp", "GAM.bmp", "GAME.png"}, {}, "GAME", ""},
+        {"the three classic names before png", {"GAME.png", "GAME.jpg"}, {}, "GAME", "GAME.jpg"},
+        {"png before jpeg", {"GAME.jpeg", "GAME.png"}, {}, "GAME", "GAME.png"},
+        {"png alone", {"Game.PNG"}, {}, "GAME", "Game.PNG"},
+        {"jpeg alone", {"game.jpeg"}, {}, "GAME", "game.jpeg"},
+        {"hidden png", {".GAME.png", "GAME.jpeg"}, {}, "GAME", "GAME.jpeg"},
+        {"other games and kinds only", {"GAMEX.bmp", "GAM.bmp", "GAME.svg", "GAME.webp", "GAME.jpe"}, {}, "GAME", ""},
         {"folder game keeps its case", {"Bubble Trouble.gif"}, {}, "Bubble Trouble", "Bubble Trouble.gif"},
-        {"empty game name: hidden names", {".bmp", ".jpg"}, {}, "", ""},
+        {"empty game name: hidden names", {".bmp", ".jpg", ".png"}, {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

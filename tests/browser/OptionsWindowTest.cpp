@@ -250,6 +250,23 @@ TEST(Preview, SelectingGamesShowsTheirPictureAndOptionsInArchiveMode)
     EXPECT_TRUE(box->hasScaledContents());
 }
 
+TEST(Preview, PngAndJpegScreenshotsShowWhenNoneOfTheClassicThreeIsThere)
+{
+    Collection c({"alpha.zip", "beta.zip", "gamma.zip"}, kTwoGames);
+    c.shot("Alpha.png", kRed);
+    c.shot("beta.jpeg", kGreen);
+    c.shot("GAMMA.png", kRed);
+    c.shot("gamma.jpg", kBlue);
+    Form_Main window(c.state);
+    auto* list = control<QListWidget>(window, "ListGame");
+    EXPECT_TRUE(showsColour(window, kRed));
+    EXPECT_EQ(shownOptions(window), kAlpha);
+    list->setCurrentRow(1);
+    EXPECT_TRUE(showsColour(window, kGreen));
+    list->setCurrentRow(2);
+    EXPECT_TRUE(showsColour(window, kBlue)) << "a .jpg comes before a .png";
+}
+
 TEST(Preview, FolderModeShowsTheOpenedFolderInItsOwnCase)
 {
     Collection c({"alpha.zip"}, "[Bubble Trouble]\r\nVideoMode=2\r\nSync=1\r\n");

@@ -145,9 +145,11 @@ TEST_F(FormDirTest, ControlsTooltipsTabOrderAndTheTwoWidths)
     dialog.setWidthTwips(FormDir::kNarrowWidth);
     EXPECT_EQ(dialog.width(), Twips::toPixels(4530));
     EXPECT_GT(preview->geometry().right(), dialog.width()); // the preview lies mostly outside
+    EXPECT_FALSE(preview->isVisibleTo(&dialog)) << "its frame's left edge would show at the right side";
     dialog.setWidthTwips(FormDir::kWideWidth);
     EXPECT_EQ(dialog.width(), Twips::toPixels(9315));
     EXPECT_LE(preview->geometry().right(), dialog.width());
+    EXPECT_TRUE(preview->isVisibleTo(&dialog));
 }
 
 TEST_F(FormDirTest, StartingFolderFallbacks)

@@ -10,6 +10,7 @@
 #include "support/TempFolder.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,6 +27,12 @@ void browseTo(FormSetup* setup, int index, const QString& folder, bool accept = 
         clickButton(browser, accept ? "Button_Ok" : "Button_No");
     });
     clickButton(setup, QStringLiteral("Button_Sfoglia(%1)").arg(index).toLatin1().constData());
+}
+
+QString withoutTrailingSeparator(QString folder)
+{
+    folder.chop(1);
+    return folder;
 }
 
 QString labelText(FormSetup* setup, int index)
@@ -98,6 +105,37 @@ TEST_F(FormSetupTest, EachBrowseButtonOpensTheNarrowBrowserOnItsFolderWithItsPat
         EXPECT_EQ(state.PickedPath, other);
         // The shared folder changes only on ACCEPT.
         EXPECT_EQ(index == 0 ? state.PathEmu : index == 1 ? state.PathZipRom : state.PathScreenShot, folders[index]);
+    }
+}
+
+TEST_F(FormSetupTest, AnUnsetFolderIsBrowsedFromHomeThenFromWhatWasPicked)
+{
+    // A first run: no folder is set yet.
+    state.PathEmu.clear();
+    state.PathZipRom.clear();
+    state.PathScreenShot.clear();
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString home = withoutTrailingSeparator(tmp.makeFolder("home"));
+    qputenv("HOME", home.toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    FormSetup setup(state);
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        QString startedAt;
+        whenModal<FormDir>([&](FormDir* browser) {
+            startedAt = browser->folderList()->path();
+            EXPECT_TRUE(browser->folderList()->setPath(other));
+            clickButton(browser, "Button_Ok");
+        });
+        clickButton(&setup, QStringLiteral("Button_Sfoglia(%1)").arg(index).toLatin1().constData());
+        EXPECT_EQ(startedAt, home);
+
+        whenModal<FormDir>([&](FormDir* browser) {
+            startedAt = browser->folderList()->path();
+            clickButton(browser, "Button_No");
+        });
+        clickButton(&setup, QStringLiteral("Button_Sfoglia(%1)").arg(index).toLatin1().constData());
+        EXPECT_EQ(startedAt + QLatin1Char('/'), other);
     }
 }
 

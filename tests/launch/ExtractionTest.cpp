@@ -183,7 +183,7 @@ TEST(Extraction, ArchivesThatCannotBeStagedStopTheStartWithABox)
     const std::vector<Case> cases = {
         {"damaged entry",
          rawZip({{.name = "A.ROM", .data = "a"}, {.name = "B.ROM", .data = data, .deflate = true, .crc = crc + 1}}),
-         {"Puzzle.zip is damaged: its entry B.ROM", "The extracted files were removed and nothing was started."}},
+         {"Puzzle.zip is damaged: B.ROM does not match its checksum.", "The extracted files were removed and nothing was started."}},
         {"empty file", {}, {"Puzzle.zip is empty", "nothing was started"}},
         {"only refused entries", rawZip({{.name = "../up.rom", .data = "x"}}),
          {"holds no file that could be extracted", "This entry was not extracted:\n../up.rom: "}},

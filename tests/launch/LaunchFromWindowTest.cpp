@@ -22,17 +22,37 @@
 TEST(GameLauncher, TheWindowShowsTheStartFlowsWarningsAsWarningBoxes)
 {
     Game g;
-    QFile::remove(g.roms("Puzzle.zip"));
-    g.archiveBytes.clear();
-    FileNameResolver::shared().clear();
     MessageRecorder messages;
-    Form_Main window(g.state); // lists no game: nothing is selected
+    Form_Main window(g.state);
+    window.findChild<QListWidget*>("ListGame")->setCurrentRow(-1); // a game is listed, none is selected
     QTest::mouseClick(window.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Select the game from the list");
     EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
     EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Information);
     EXPECT_FALSE(g.report().found);
+}
+
+TEST(GameLauncher, WithNoGameListedPlaySaveAndSelectImageSayToChooseTheFolders)
+{
+    Game g;
+    QFile::remove(g.roms("Puzzle.zip"));
+    FileNameResolver::shared().clear();
+    MessageRecorder messages;
+    Form_Main window(g.state); // lists no game, as after a cancelled first-run setup
+    const QByteArray settings = g.root.read("app/RAGE.INI");
+    for (const char* button : {"Button_Run", "Command1", "Button_Image"}) {
+        SCOPED_TRACE(button);
+        messages.shown.clear();
+        QTest::mouseClick(window.findChild<QAbstractButton*>(button), Qt::LeftButton);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains("CHANGE DIRECTORY")) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(g.state.PathZipRom));
+        EXPECT_EQ(messages.shown[0].title, "!!WARNING!!");
+        EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Information);
+    }
+    EXPECT_FALSE(g.report().found);
+    EXPECT_EQ(g.root.read("app/RAGE.INI"), settings) << "nothing is saved";
 }
 
 TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)

@@ -4,6 +4,7 @@
 // archives built byte by byte where a writer would not make them).
 #include "LaunchFixtures.h"
 #include "RawZip.h"
+#include "UnZipStage.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingManifest.h"
 #include "launch/EntryName.h"
@@ -23,19 +24,6 @@
 namespace {
 
 using Kind = ArchiveEntry::Kind;
-
-struct Stage
-{
-    TempFolder root;
-    QString staging = root.makeFolder("emu/PUZZLE");
-    QString archive = root.file("roms/Puzzle.zip");
-    StagingManifest manifest;
-
-    Stage() { EXPECT_TRUE(manifest.begin(root.path() + ".marquee-staging", staging, root.path() + "emu/Tmp.txt", nullptr)); }
-
-    UnZipResult unzip() { return Modulo2::UnZip(archive, staging, manifest); }
-    StagingManifest::Contents record() const { return StagingManifest::read(root.path() + ".marquee-staging").value(); }
-};
 
 } // namespace
 
@@ -238,19 +226,25 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
     {
         const char* what;
         RawZipEntry damaged;
-        const char* says = ""; // what the message tells of the fault
+        const char* says; // what the message tells of the fault
     };
     const std::vector<Case> cases = {
-        {"stored, checksum does not match", {.name = "B.ROM", .data = b, .crc = crcOfB ^ 1}, "could not be read whole (ZIP bad CRC"},
+        {"stored, checksum does not match", {.name = "B.ROM", .data = b, .crc = crcOfB ^ 1}, "B.ROM does not match its checksum"},
         {"deflated, checksum does not match", {.name = "B.ROM", .data = b, .deflate = true, .crc = crcOfB ^ 1},
-         "could not be read whole (ZIP bad CRC"},
-        {"deflated, garbled data", {.name = "B.ROM", .data = b, .deflate = true, .stored = QByteArray(700, '\xff')}},
-        {"deflated, data cut short", {.name = "B.ROM", .data = b, .deflate = true, .stored = deflated(b).left(300)}},
-        {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}},
-        {"stored, longer than declared", {.name = "B.ROM", .data = b, .size = 3000}},
-        {"deflated, inflates to more than declared", {.name = "B.ROM", .data = b, .deflate = true, .size = 1000}},
+         "B.ROM does not match its checksum"},
+        {"deflated, garbled data", {.name = "B.ROM", .data = b, .deflate = true, .stored = QByteArray(700, '\xff')},
+         "the data of B.ROM is cut off or garbled"},
+        {"deflated, data cut short", {.name = "B.ROM", .data = b, .deflate = true, .stored = deflated(b).left(300)},
+         "the data of B.ROM is cut off or garbled"},
+        {"stored, shorter than declared", {.name = "B.ROM", .data = b.left(3000), .size = 8000}, "it ends inside the data of B.ROM"},
+        {"stored, longer than declared", {.name = "B.ROM", .data = b, .size = 3000}, "B.ROM does not match its checksum"},
+        {"deflated, inflates to more than declared", {.name = "B.ROM", .data = b, .deflate = true, .size = 1000},
+         "B.ROM holds more data than the archive says it does"},
         {"deflated, declares 5 GiB and inflates to 1,000 bytes",
-         {.name = "B.ROM", .data = b.left(1000), .deflate = true, .size = 5ull << 30, .zip64 = true}},
+         {.name = "B.ROM", .data = b.left(1000), .deflate = true, .size = 5ull << 30, .zip64 = true},
+         "B.ROM claims to unpack to 5"},
+        {"bzip2, inflates to less than declared",
+         {.name = "B.ROM", .data = b, .size = 9000, .stored = bzip2(b), .method = 12}, "the data of B.ROM is cut off or garbled"},
     };
     for (const Case& c : cases) {
         Stage s;
@@ -259,10 +253,8 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
         const std::string error = result.error.toStdString();
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_TRUE(result.error.contains("Puzzle.zip")) << c.what << ": " << error;
-        // Either the data is found damaged, or the declared size is refused before anything is written.
-        EXPECT_TRUE(result.error.contains("damaged: its entry B.ROM") || result.error.contains(" free on the disk"))
+        EXPECT_TRUE(result.error.startsWith(QStringLiteral("The archive Puzzle.zip is damaged: ") + c.says))
             << c.what << ": " << error;
-        EXPECT_TRUE(result.error.contains(c.says)) << c.what << ": " << error;
         EXPECT_FALSE(result.error.contains('\n')) << c.what << ": " << error;
         EXPECT_FALSE(QFileInfo::exists(s.staging + "C.ROM")) << c.what;
         // What was written stays recorded for the undo, and no file grew past its data.
@@ -278,7 +270,8 @@ TEST(UnZip, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
     Stage s;
     s.root.write("roms/Puzzle.zip",
                  rawZip({{.name = "A.ROM", .data = kRomA},
-                         {.name = "HUGE.ROM", .data = "tiny", .deflate = true, .size = 1ull << 60, .zip64 = true}}));
+                         {.name = "HUGE.ROM", .data = "tiny", .size = 1ull << 50, .stored = bzip2("tiny"),
+                          .zip64 = true, .method = 12}}));
     const UnZipResult result = s.unzip();
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains("Puzzle.zip holds 1")) << result.error.toStdString();
@@ -325,11 +318,11 @@ TEST(UnZip, NamesAreDecodedByTheirEncodingAndCollisionsAreNamed)
         {"one name in two encodings",
          {{.name = "\xc3\xa9.rom", .data = "utf8", .utf8Flag = true}, {.name = "\x82.rom", .data = "cp437"}},
          {"\u00e9.rom"},
-         {"\u00e9.rom (the same file as \u00e9.rom)"},
+         {"\u00e9.rom (a second entry of that name)"},
          {},
          "utf8"},
         {"the same name twice", {{.name = "A.ROM", .data = "1"}, {.name = "A.ROM", .data = "2"}}, {"A.ROM"},
-         {"A.ROM (the same file as A.ROM)"},
+         {"A.ROM (a second entry of that name)"},
          {},
          "1"},
         {"a name that is not UTF-8 under the UTF-8 flag is shown by its bytes",
@@ -425,7 +418,7 @@ TEST(UnZip, ADamagedCentralDirectoryFailsTheArchiveBeforeAnythingIsWritten)
     const std::vector<Case> cases = {
         {"directory offset past the end", [&](QByteArray& z) { z[end + 19] = '\x7f'; }, "lies outside the file"},
         {"directory record without its signature", [&](QByteArray& z) { z[directory + 2] = 'X'; },
-         "central directory is damaged"},
+         "table of contents is damaged"},
         {"fewer records than declared", [&](QByteArray& z) { z[end + 10] = 3; }, "does not hold the entries"},
         {"name running past the directory", [&](QByteArray& z) { z[directory + 28] = '\x70'; }, "is cut off"},
     };
@@ -505,7 +498,7 @@ TEST(UnZip, AnEmptyLzmaEntryOfAnotherToolStagesAsAnEmptyFile)
     EXPECT_EQ(s.root.read("emu/PUZZLE/A.ROM"), QByteArray("abc").repeated(100));
 }
 
-TEST(UnZip, AnEntryThatSharesAnotherEntrysDataIsRefusedAndTheOthersKeepTheirNames)
+TEST(UnZip, EntriesThatShareTheirBytesFailTheArchiveAsDamaged)
 {
     // As a zip bomb overlaps its entries: a second directory record, of the
     // same length of name, points at A.ROM's data; C.ROM has A.ROM's size.
@@ -514,18 +507,38 @@ TEST(UnZip, AnEntryThatSharesAnotherEntrysDataIsRefusedAndTheOthersKeepTheirName
     const qsizetype secondRecord = zip.indexOf(QByteArray("PK\x01\x02", 4), directory + 4);
     QByteArray overlapping = zip.mid(directory, secondRecord - directory);
     overlapping.replace(46, 5, "X.ROM");
-    QByteArray archive = zip.left(secondRecord) + overlapping + zip.mid(secondRecord);
-    const qsizetype end = archive.size() - 22;
-    archive[end + 8] = archive[end + 10] = 3; // entries on this disk, and in all
+    QByteArray sameHeader = zip.left(secondRecord) + overlapping + zip.mid(secondRecord);
+    const qsizetype end = sameHeader.size() - 22;
+    sameHeader[end + 8] = sameHeader[end + 10] = 3; // entries on this disk, and in all
     const qsizetype directorySize = end - directory;
-    archive[end + 12] = char(directorySize & 0xff);
-    archive[end + 13] = char(directorySize >> 8);
+    sameHeader[end + 12] = char(directorySize & 0xff);
+    sameHeader[end + 13] = char(directorySize >> 8);
 
-    Stage s;
-    s.root.write("roms/Puzzle.zip", archive);
-    const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_EQ(treeOf(s.staging), (QStringList{"A.ROM", "C.ROM"}));
-    EXPECT_EQ(s.root.read("emu/PUZZLE/C.ROM"), QByteArray(300, 'c'));
-    EXPECT_EQ(result.refused, QStringList{"X.ROM: its data is that of the entry A.ROM"});
+    // As the bombs that quote the next entry: B.ROM's header and data lie
+    // inside A.ROM's stored data, and both headers tell the truth.
+    const RawZipEntry inner{.name = "B.ROM", .data = "inner data"};
+    const QByteArray quotedInner = rawLocalPart(inner);
+    RawZipEntry quoted = inner;
+    quoted.localOffset = 30 + 5; // A.ROM's header
+    const QByteArray quoting = rawZip({{.name = "A.ROM", .data = quotedInner}, quoted});
+
+    struct Case
+    {
+        const char* what;
+        QByteArray archive;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"two records of one header", sameHeader, "X.ROM is described one way in the archive's table of contents and "
+                                                  "another way beside its data (its name)"},
+        {"an entry inside another's data", quoting, "A.ROM and B.ROM claim the same bytes of the archive"},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.root.write("roms/Puzzle.zip", c.archive);
+        const UnZipResult result = s.unzip();
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_EQ(result.error, QStringLiteral("The archive Puzzle.zip is damaged: %1.").arg(c.says)) << c.what;
+        EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
+    }
 }

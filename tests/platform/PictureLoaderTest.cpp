@@ -100,9 +100,11 @@ TEST(PictureLoaderTest, RasterFormatsLoadStretchedToTheBox)
     ASSERT_TRUE(source.save(tmp.file("a.bmp"), "BMP"));
     ASSERT_TRUE(source.save(tmp.file("a.jpg"), "JPG"));
     tmp.write("a.gif", kTinyGif);
+    ASSERT_TRUE(source.save(tmp.file("a.png"), "PNG"));
     ASSERT_TRUE(source.save(tmp.file("jpeg-named.bmp"), "JPG")); // content decides, not the name
+    ASSERT_TRUE(source.save(tmp.file("png-named.jpeg"), "PNG"));
 
-    for (const char* name : {"a.bmp", "a.jpg", "a.gif", "jpeg-named.bmp"}) {
+    for (const char* name : {"a.bmp", "a.jpg", "a.gif", "a.png", "jpeg-named.bmp", "png-named.jpeg"}) {
         SCOPED_TRACE(name);
         const QImage natural = Modulo2::loadPicture(tmp.path() + name);
         EXPECT_FALSE(natural.isNull());
@@ -178,10 +180,10 @@ TEST(PictureLoaderTest, FilesThatAreNotPicturesGiveAnEmptyImage)
         {"cut-in-a-record.wmf", wmf.left(wmf.size() - 10)},
         {"too-big.wmf", oversized},
         // Pictures of formats a screenshot may not have, whatever their name.
-        {"png-named.bmp", encoded("PNG")},
         {"ico-named.gif", encoded("ICO")},
         {"svg-named.jpg", kTinySvg},
         {"svg-named.bmp", "<?xml version='1.0'?>" + kTinySvg},
+        {"svg-named.png", kTinySvg},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
