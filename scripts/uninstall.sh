@@ -99,15 +99,19 @@ while IFS= read -r line || [ -n "$line" ]; do
   esac
 done < "$manifest"
 
-# A running MARQUEE holds the lock of its program folder. Only a lock that
-# is held says so; a lock file that cannot be opened is no sign of a run.
-if [ -n "$program_folder" ] && [ -f "$prefix/$program_folder/.marquee-instance" ] && command -v flock >/dev/null; then
-  held=0
-  flock --nonblock --conflict-exit-code 75 "$prefix/$program_folder/.marquee-instance" true 2>/dev/null || held=$?
-  if [ "$held" -eq 75 ]; then
-    echo "MARQUEE is running from $prefix/$program_folder: end it first. Nothing was removed." >&2
-    exit 1
-  fi
+# A running MARQUEE holds a lock on its program folder (an older version
+# held one on .marquee-instance in it). Only a lock that is held says so; a
+# folder or file that cannot be opened is no sign of a run.
+if [ -n "$program_folder" ] && command -v flock >/dev/null; then
+  for lock in "$prefix/$program_folder" "$prefix/$program_folder/.marquee-instance"; do
+    [ -d "$lock" ] || [ -f "$lock" ] || continue
+    held=0
+    flock --nonblock --conflict-exit-code 75 "$lock" true 2>/dev/null || held=$?
+    if [ "$held" -eq 75 ]; then
+      echo "MARQUEE is running from $prefix/$program_folder: end it first. Nothing was removed." >&2
+      exit 1
+    fi
+  done
 fi
 
 removed=0
@@ -122,7 +126,7 @@ for path in "${files[@]}"; do
   fi
 done
 
-# The program's own hidden lock file holds nothing; the settings and the
+# The lock file an older version left holds nothing; the settings and the
 # staging record belong to the user until --purge.
 if [ -n "$program_folder" ]; then
   folder=$prefix/$program_folder

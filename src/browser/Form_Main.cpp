@@ -10,8 +10,10 @@
 #include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
 #include "platform/DesignedLook.h"
+#include "platform/FocusReturn.h"
 #include "platform/FolderList.h"
 #include "platform/MessageBox.h"
+#include "platform/OptionButtonAccessible.h"
 #include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
 #include "platform/Twips.h"
@@ -70,6 +72,10 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
                             findChild<QWidget*>(QStringLiteral("Option_Zip(0)")),
                             findChild<QWidget*>(QStringLiteral("Option_Zip(1)"))});
     qApp->installEventFilter(this);
+    // Without a window manager the keyboard would stay dead after a box, a
+    // dialog or the emulator's window closed.
+    auto* focusReturn = new Modulo2::FocusReturn(this);
+    connect(launcher_.get(), &GameLauncher::stagingCleaned, focusReturn, &Modulo2::FocusReturn::giveBack);
     connect(launcher_.get(), &GameLauncher::archiveChecked, this,
             [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
     watcher_ = new CollectionWatcher(this);
@@ -103,6 +109,7 @@ void Form_Main::buildControls()
     imageRoms_->setGeometry(Twips::rect(45, 0, 4740, 3420));
     imageRoms_->setFrameShape(QFrame::Box);
     imageRoms_->setScaledContents(true);
+    imageRoms_->setAccessibleName(QStringLiteral("Screenshot"));
     startFirstPicture();
 
     QPalette listPalette;
@@ -116,6 +123,7 @@ void Form_Main::buildControls()
     dirGame_->setPalette(listPalette);
     dirGame_->setFont(listFont);
     dirGame_->setPath(QDir::currentPath());
+    dirGame_->setAccessibleName(QStringLiteral("Game folders"));
     connect(dirGame_, &FolderList::pathChanged, this, &Form_Main::DirGame_Change);
 
     listGame_ = new QListWidget(this);
@@ -124,6 +132,7 @@ void Form_Main::buildControls()
     listGame_->setPalette(listPalette);
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
+    listGame_->setAccessibleName(QStringLiteral("Games"));
     // The marks wait for the first paint to be over: finding the first
     // missing staging folder may index a large emulator folder.
     listGame_->setItemDelegate(new GameListDelegate(
@@ -135,6 +144,7 @@ void Form_Main::buildControls()
                 QTimer::singleShot(0, this, [this] {
                     marksShown_ = true;
                     listGame_->viewport()->update();
+                    describeCurrentGame();
                 });
             }
             return QString();
@@ -178,12 +188,19 @@ void Form_Main::buildControls()
     optionZip_->setExclusive(true);
     auto* zipMode = button("Option_Zip(0)", "USING ZIP ROMS", ":/assets/mode_zip.svg", 4920, 4800);
     auto* dirMode = button("Option_Zip(1)", "USING DIR ROM", ":/assets/mode_dir.svg", 5640, 4800);
-    zipMode->setCheckable(true);
-    dirMode->setCheckable(true);
+    // One choice of two: a screen reader is told they are radio buttons.
+    for (QToolButton* mode : {zipMode, dirMode}) {
+        mode->setCheckable(true);
+        OptionButtonAccessible::expose(mode);
+    }
     zipMode->setChecked(true);
     optionZip_->addButton(zipMode, 0);
     optionZip_->addButton(dirMode, 1);
-    connect(optionZip_, &QButtonGroup::idClicked, this, &Form_Main::Option_Zip_Click);
+    connect(optionZip_, &QButtonGroup::idClicked, this, [this](int index) {
+        Option_Zip_Click(index);
+        // The list just brought to the front is what the arrows should move.
+        (index == Modulo1::kFolderMode ? static_cast<QWidget*>(dirGame_) : listGame_)->setFocus(Qt::OtherFocusReason);
+    });
     buildTabOrder();
 
     auto* banner = new QLabel(kBannerText, this);
@@ -305,6 +322,7 @@ void Form_Main::refreshGameList()
         listGame_->scrollToItem(listGame_->currentItem());
     listGame_->viewport()->update();
     updatePlayTooltip();
+    describeCurrentGame(); // the entries are new
 }
 
 void Form_Main::refreshPicture()
@@ -373,13 +391,32 @@ void Form_Main::bringListToFront(std::int16_t mode)
     const bool hadFocus = back->hasFocus() || !focusWidget();
     front->raise();
     // The list behind cannot be seen: it takes neither the focus nor keys,
-    // and is not drawn.
+    // is not drawn, and is hidden, so that a screen reader does not report
+    // it (and its current entry) as showing.
     front->setUpdatesEnabled(true);
     back->setUpdatesEnabled(false);
     back->setFocusPolicy(Qt::NoFocus);
     front->setFocusPolicy(Qt::StrongFocus);
+    front->show();
     if (hadFocus)
         front->setFocus(Qt::OtherFocusReason);
+    back->hide();
+    // The tree's highlight means nothing while it is hidden, and a screen
+    // reader would report it as the focused entry; in front again, it
+    // highlights the opened folder. (ListGame's entry is the selected game
+    // and stays.)
+    if (folderMode) {
+        if (!dirGame_->currentItem()) {
+            for (int row = dirGame_->count() - 1; row >= 0; --row) {
+                if (FolderList::entryPath(dirGame_->item(row)) == dirGame_->path()) {
+                    dirGame_->setCurrentRow(row);
+                    break;
+                }
+            }
+        }
+    } else {
+        dirGame_->setCurrentItem(nullptr);
+    }
 }
 
 void Form_Main::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
@@ -460,6 +497,23 @@ void Form_Main::ListGame_Click()
         stagingProblems_.erase(found);
     const QListWidgetItem* item = listGame_->currentItem();
     ShowGameImage(item ? item->text() : QString());
+    describeCurrentGame();
+}
+
+void Form_Main::describeCurrentGame()
+{
+    // A greyed game tells a screen reader why, as its tooltip tells the eye.
+    // Only the selected entry is looked at (the reader announces that one),
+    // and only once the marks are shown, as finding a reason may index a
+    // large emulator folder.
+    if (!marksShown_)
+        return;
+    const int row = listGame_->currentRow();
+    if (QListWidgetItem* item = listGame_->item(row)) {
+        const QString reason = cannotStartReason(row);
+        if (item->data(Qt::AccessibleDescriptionRole).toString() != reason)
+            item->setData(Qt::AccessibleDescriptionRole, reason);
+    }
 }
 
 void Form_Main::ListGame_DblClick()
@@ -486,8 +540,8 @@ void Form_Main::Button_Exit_Click()
 
 void Form_Main::showEvent(QShowEvent* event)
 {
-    Modulo2::centreOnScreen(this);
-    placedAt_ = pos();
+    placedAt_ = Modulo2::centreOnScreen(this);
+    Modulo2::offerNoWindowButtons(this);
     QDialog::showEvent(event);
 }
 
@@ -508,12 +562,13 @@ void Form_Main::paintEvent(QPaintEvent* event)
 
 bool Form_Main::event(QEvent* event)
 {
-    // A window manager frames the window after it is shown: centre it once
-    // more with its frame, unless it has been moved meanwhile.
+    // A window manager frames the window after it is shown. One that puts
+    // the frame where the window was asked to be pushes the window off
+    // centre: centre it once more, its frame now known.
     if (event->type() == QEvent::WindowActivate && !framedOnce_) {
         framedOnce_ = true;
-        if (pos() == placedAt_)
-            Modulo2::centreOnScreen(this);
+        if (geometry().topLeft() != placedAt_)
+            placedAt_ = Modulo2::centreOnScreen(this);
     }
     return QDialog::event(event);
 }
@@ -654,6 +709,7 @@ void Form_Main::Button_Run_Click()
     // What the start found out shows in the list at once.
     stagingProblems_.remove(request.selectedIndex);
     listGame_->viewport()->update();
+    describeCurrentGame();
 }
 
 void Form_Main::Button_Image_Click()
@@ -682,8 +738,10 @@ void Form_Main::Button_Set_Click()
     listGame_->viewport()->update();
     if (archivesChanged)
         Form_Load();
-    else
+    else {
+        describeCurrentGame();
         watcher_->follow(state_.PathZipRom, state_.PathScreenShot);
+    }
 }
 
 bool Form_Main::eventFilter(QObject* watched, QEvent* event)

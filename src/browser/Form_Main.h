@@ -109,6 +109,9 @@ private:
     // Brings the game list of a mode (0 ListGame, 1 DirGame) to the front;
     // only the one in front takes the focus.
     void bringListToFront(std::int16_t mode);
+    // Gives the selected ListGame entry the reason it cannot start as its
+    // accessible description ("" when it can).
+    void describeCurrentGame();
     // ImageDefault's picture, decoded at its first use.
     const QImage& defaultPicture();
     // Lists the archives and starts decoding the first game's screenshot on
@@ -164,7 +167,7 @@ private:
     OptionsPanel* options_ = nullptr;
     QButtonGroup* optionZip_ = nullptr;
     QToolButton* buttonRun_ = nullptr;
-    QPoint placedAt_;         // where the window was centred, until it is framed
+    QPoint placedAt_;         // where the client area was centred, until it is framed
     bool framedOnce_ = false;
     bool iconPending_ = false; // the window icon is given after the first frame
 };

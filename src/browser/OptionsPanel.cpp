@@ -1,5 +1,6 @@
 #include "browser/OptionsPanel.h"
 
+#include "platform/CaptionedComboAccessible.h"
 #include "platform/DesignedLook.h"
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
@@ -85,15 +86,22 @@ OptionsPanel::OptionsPanel(QWidget* parent)
     QPalette controlPalette = captionPalette;
     controlPalette.setColor(QPalette::WindowText, DesignedLook::palette().color(QPalette::WindowText));
 
-    makeLabel(this, "Label1", QStringLiteral("VIDEO MODE"), 45, 360);
+    auto* videoCaption = makeLabel(this, "Label1", QStringLiteral("VIDEO MODE"), 45, 360);
     comboVideo_ = new QComboBox(this);
     comboVideo_->setObjectName(QStringLiteral("ComboVideo"));
     comboVideo_->setGeometry(Twips::rect(50, 600, 1215, 315));
+    // Named by its caption: a screen reader would otherwise name it by its value.
+    comboVideo_->setAccessibleName(videoCaption->text());
+    videoCaption->setBuddy(comboVideo_);
+    CaptionedComboAccessible::expose(comboVideo_);
 
-    makeLabel(this, "Label2", QStringLiteral("FM ADDRESS"), 1320, 360);
+    auto* fmCaption = makeLabel(this, "Label2", QStringLiteral("FM ADDRESS"), 1320, 360);
     comboFM_ = new QComboBox(this);
     comboFM_->setObjectName(QStringLiteral("ComboFM"));
     comboFM_->setGeometry(Twips::rect(1320, 600, 1215, 315));
+    comboFM_->setAccessibleName(fmCaption->text());
+    fmCaption->setBuddy(comboFM_);
+    CaptionedComboAccessible::expose(comboFM_);
 
     checkLine_ = makeCheck(this, "CheckLine", QStringLiteral("No Scanlines"), 50, 960, 1280, 255);
     checkFrame_ = makeCheck(this, "CheckFrame", QStringLiteral("Frame Skip"), 1320, 960, 1140, 255);

@@ -1,6 +1,7 @@
 #include "dialogs/FormDir.h"
 
 #include "dialogs/ScreenshotRename.h"
+#include "platform/CaptionedComboAccessible.h"
 #include "platform/DesignedLook.h"
 #include "platform/DialogKeys.h"
 #include "platform/DriveList.h"
@@ -50,22 +51,27 @@ void FormDir::buildControls()
 {
     drive_ = new DriveList(this);
     drive_->setObjectName(QStringLiteral("Drive"));
+    drive_->setAccessibleName(QStringLiteral("Drives"));
+    CaptionedComboAccessible::expose(drive_);
     drive_->setGeometry(Twips::rect(120, 240, 2175, 315));
     connect(drive_, &DriveList::driveChanged, this, &FormDir::Drive_Change);
 
     dirHd_ = new FolderList(this);
     dirHd_->setObjectName(QStringLiteral("DirHd"));
+    dirHd_->setAccessibleName(QStringLiteral("Folders"));
     dirHd_->setGeometry(Twips::rect(120, 600, 2175, 2340));
     connect(dirHd_, &FolderList::pathChanged, this, &FormDir::DirHd_Change);
 
     fileList_ = new FileList(this);
     fileList_->setObjectName(QStringLiteral("File_List"));
+    fileList_->setAccessibleName(QStringLiteral("Files"));
     fileList_->setGeometry(Twips::rect(2400, 240, 1935, 2730));
     fileList_->setFont(UiFonts::namesFont(9.75));
     connect(fileList_, &QListWidget::itemSelectionChanged, this, &FormDir::File_List_Click);
 
     imagePrew_ = new QLabel(this);
     imagePrew_->setObjectName(QStringLiteral("ImagePrew"));
+    imagePrew_->setAccessibleName(QStringLiteral("Preview"));
     imagePrew_->setGeometry(Twips::rect(4400, 150, 4770, 3420));
     imagePrew_->setFrameShape(QFrame::Box);
     imagePrew_->setScaledContents(true);
@@ -101,6 +107,7 @@ void FormDir::showEvent(QShowEvent* event)
 {
     Modulo2::useProgramIcon();
     Modulo2::centreOnScreen(this);
+    Modulo2::offerNoWindowButtons(this);
     QDialog::showEvent(event);
 }
 

@@ -77,6 +77,8 @@ void FormSetup::buildControls()
         browse[i] = makePictureButton(this, QStringLiteral("Button_Sfoglia(%1)").arg(i),
                                                QStringLiteral("FIND DIRECTORY"), QStringLiteral(":/assets/browse.svg"),
                                                3480, kBrowseTops[i]);
+        // The three share their tooltip; a screen reader tells them apart by their folder.
+        browse[i]->setAccessibleName(QStringLiteral("FIND DIRECTORY: ") + kCaptions[i]);
         connect(browse[i], &QToolButton::clicked, this, [this, i] { Button_Sfoglia_Click(i); });
     }
 
@@ -97,6 +99,7 @@ void FormSetup::showEvent(QShowEvent* event)
 {
     Modulo2::useProgramIcon();
     Modulo2::centreOnScreen(this);
+    Modulo2::offerNoWindowButtons(this);
     QDialog::showEvent(event);
 }
 

@@ -10,20 +10,21 @@
 
 namespace {
 
-// Waits up to `milliseconds` for the process to end, looking every 50 ms.
-bool waitForEnd(qint64 processId, int milliseconds)
+// Waits up to `milliseconds` for the group to be empty, looking every 50 ms
+// (there is no event for the end of a process this program did not start).
+bool waitForEnd(ProcessGroup& group, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     QEventLoop loop;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (!Modulo2::processIsRunning(processId) || deadline.hasExpired())
+        if (!group.hasMembers() || deadline.hasExpired())
             loop.quit();
     });
     look.start(50);
-    if (Modulo2::processIsRunning(processId))
+    if (group.hasMembers())
         loop.exec();
-    return !Modulo2::processIsRunning(processId);
+    return !group.hasMembers();
 }
 
 } // namespace
@@ -34,13 +35,16 @@ bool stopEarlierEmulator(const Modulo1::State& state, int graceMs)
     if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId))
         return true;
     // Only the very process that was recorded: never one that merely got the
-    // number later, and none that cannot be told apart.
-    if (record->processMark.isEmpty() || Modulo2::processStartMark(record->processId) != record->processMark)
+    // number later, and none that cannot be told apart. The mark is read
+    // again once the process is held, so that it cannot change in between.
+    if (record->processMark.isEmpty())
         return false;
     ProcessGroup group;
     group.adopt(record->processId);
-    if (group.terminate() && waitForEnd(record->processId, graceMs))
+    if (Modulo2::processStartMark(record->processId) != record->processMark)
+        return !Modulo2::processIsRunning(record->processId);
+    if (group.terminate() && waitForEnd(group, graceMs))
         return true;
     group.kill();
-    return waitForEnd(record->processId, 2000);
+    return waitForEnd(group, 2000);
 }

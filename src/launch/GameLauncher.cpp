@@ -103,11 +103,22 @@ bool GameLauncher::canExit()
     leaveRequested_ = true;
     if (answer == Stop)
         stopEmulator();
+    else
+        emit windowLeftDuringWait(waitingGame_);
     return true;
 }
 
-void GameLauncher::stopEmulator()
+bool GameLauncher::stopEmulator()
 {
+    return stopper_.stop();
+}
+
+void GameLauncher::endForShutdown()
+{
+    shuttingDown_ = true;
+    leaveRequested_ = true;
+    if (extraction_)
+        extraction_->cancel();
     stopper_.stop();
 }
 
@@ -119,6 +130,8 @@ void GameLauncher::warn(const QString& text)
 
 void GameLauncher::startGame(const LaunchRequest& request)
 {
+    if (shuttingDown_)
+        return;
     if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
         warn(SharedTexts::kSelectTheGame);
         return;
@@ -134,8 +147,10 @@ void GameLauncher::startGame(const LaunchRequest& request)
                                                 "game.\n\nStop it now? Its extracted files are removed once it "
                                                 "has ended.")
                                      .arg(waitingGame_);
-        if (prompts_.ask && prompts_.ask(question))
-            stopEmulator();
+        if (prompts_.ask && prompts_.ask(question) && !stopEmulator())
+            warn(QStringLiteral("The emulator of %1 had already ended by itself; nothing was stopped. Its extracted "
+                                "files are removed now.")
+                     .arg(waitingGame_));
         return;
     }
     if (staging_) {
@@ -290,10 +305,22 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     group.prepare(process);
     QEventLoop loop;
     bool ended = false;
+    bool watched = false;
     bool failedToStart = false;
+    // The run is over when the emulator's process has ended and nothing of
+    // its group runs on (a launcher script's emulator may outlive it).
+    const auto over = [&] { return ended && (failedToStart || !watched || stopper_.isOver()); };
     connect(&process, &QProcess::finished, &loop, [&] {
         ended = true;
-        loop.quit();
+        // At once, not when the loop returns: a question open meanwhile must
+        // not stop a process that merely got the ended one's number.
+        stopper_.leaderEnded();
+        if (over())
+            loop.quit();
+    });
+    connect(&stopper_, &EmulatorStopper::over, &loop, [&] {
+        if (over())
+            loop.quit();
     });
     connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError processError) {
         if (processError != QProcess::FailedToStart)
@@ -306,25 +333,29 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     waiting_ = true;
     process.start();
     if (!ended && process.processId() > 0) {
+        // Before any event is handled, so before the process can be reaped.
         group.adopt(process.processId());
         stopper_.watch(&group);
+        watched = true;
         manifest.setProcessId(process.processId(), start.program);
         writeLaunchLog(launchStartLine(start.commandLine, start.workingFolder,
                                                          static_cast<int>(manifest.contents().files.size()),
                                                          manifest.contents().stagingFolder));
         emit emulatorStarted(process.processId());
     }
-    while (!ended) {
+    while (!over()) {
         // An application-wide quit makes exec() return at once; the process
         // still decides the end, so wait for events without spinning.
-        if (loop.exec() < 0 && !ended)
+        if (loop.exec() < 0 && !over())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    const QStringList leftRunning = stopper_.leftRunning();
     stopper_.watch(nullptr);
     waiting_ = false;
 
     EmulatorEnd end;
     end.stopped = stopper_.stopRequested();
+    end.leftRunning = leftRunning;
     if (failedToStart) {
         end.kind = EmulatorEnd::Kind::FailedToStart;
         end.reason = process.errorString();
@@ -349,6 +380,10 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
         else
             text += QStringLiteral(" These extracted files could not be removed:\n%1")
                         .arg(QDir::toNativeSeparators(cleanup.notDeleted.mid(0, 10).join(QLatin1Char('\n'))));
+        if (!leftRunning.isEmpty())
+            text += QStringLiteral("\n\nThese processes that it started could not be stopped, since they left its "
+                                   "process group; end them yourself:\n%1")
+                        .arg(leftRunning.join(QLatin1Char('\n')));
         warn(text);
     }
     emit stagingCleaned();

@@ -68,10 +68,16 @@ public:
     // extraction a yes cancels it.
     bool canExit();
 
-    // Stops the emulator now waited for (terminate, then kill after the grace).
-    void stopEmulator();
+    // Stops the emulator now waited for (terminate, then kill after the
+    // grace). False when it had already ended by itself: nothing is stopped.
+    bool stopEmulator();
     // How long a stopped emulator may take to end before it is killed.
     void setStopGraceMs(int milliseconds) { stopper_.setGraceMs(milliseconds); }
+
+    // The system asks the program to end (a logout): as EXIT answered with
+    // stop, without a question. The extraction is cancelled, or the emulator
+    // stopped; its clean-up follows its end. No start is made from now on.
+    void endForShutdown();
 
     // True when the user chose to close the window during the wait.
     bool leaveRequested() const { return leaveRequested_; }
@@ -87,6 +93,9 @@ signals:
     void extractionStarted(const QString& game);
     void extractionProgressed(double fraction);
     void extractionFinished();
+    // EXIT closed the window while the emulator of `game` runs on: the
+    // program waits for it without a window.
+    void windowLeftDuringWait(const QString& game);
     // The emulator of an archive-mode start has started (tests watch it).
     void emulatorStarted(qint64 processId);
     // The clean-up after an archive-mode start is done.
@@ -109,6 +118,7 @@ private:
     bool staging_ = false; // an archive-mode start is under way, from its checks to its clean-up
     ExtractionJob* extraction_ = nullptr;
     bool leaveRequested_ = false;
+    bool shuttingDown_ = false;
     QString waitingGame_;
     QString extractingGame_;
     EmulatorStopper stopper_;

@@ -20,6 +20,7 @@ struct EmulatorEnd
     int code = 0;        // exit status, or the signal's number
     QString reason;      // why it could not be started
     bool stopped = false; // ended at the user's request
+    QStringList leftRunning; // what the stop could not reach ("name (process N)")
 };
 
 // "start "Rage.exe puzzle -a" in /emu/: 2 files staged in /emu/PUZZLE/"
@@ -27,10 +28,16 @@ QString launchStartLine(const QString& commandLine, const QString& workingFolder
                         const QString& stagingFolder);
 
 // "end "Rage.exe puzzle -a": exit status 0; 2 files removed; could not remove /emu/PUZZLE/A.ROM"
+// (and, after a stop, "; could not stop wineserver (process 4242)")
 QString launchEndLine(const QString& commandLine, const EmulatorEnd& end, const CleanupResult& cleanup);
 
 // A folder-mode start: the emulator is not waited for.
 QString launchDetachedLine(const QString& commandLine, const QString& workingFolder, bool started);
 
-// Writes a line to the launch log.
+// The text with every control character (C0, DEL, C1) written as \xHH, so
+// that a name from the disk can neither split a log line nor reach the
+// terminal as a command.
+QString escapedForLog(const QString& text);
+
+// Writes a line to the launch log, its control characters escaped.
 void writeLaunchLog(const QString& line);

@@ -394,6 +394,14 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
                                               : QStringLiteral("%1 (the same file as %2)").arg(name, *earlier));
         return true;
     }
+    if (kind == Modulo2::FolderHandle::Kind::Folder || kind == Modulo2::FolderHandle::Kind::Other) {
+        // Left, say, by an emulator that made a folder of an extracted file:
+        // not ours to remove, and the game would miss the file without a word.
+        refuse(name, kind == Modulo2::FolderHandle::Kind::Folder
+                         ? QStringLiteral("a folder of that name stands where the file belongs")
+                         : QStringLiteral("something that is no file stands where the file belongs"));
+        return true;
+    }
     if (kind != Modulo2::FolderHandle::Kind::Missing) {
         // The user's file: keep it and leave it out of the listing and the clean-up.
         result_.keptExisting << name;

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include "platform/LockedFile.h"
@@ -9,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,7 +24,48 @@ namespace Modulo2 {
 struct FolderLock::Handle
 {
     int fd = -1;
+    ~Handle()
+    {
+        if (fd >= 0)
+            ::close(fd); // ends the lock
+    }
 };
+
+#else
+
+struct FolderLock::Handle
+{
+    LockedFile file;
+};
+
+#endif
+
+namespace {
+
+// The folders this process holds, by identity: a second lock of the same
+// folder in this process shares the first one's instead of being refused by
+// it (the program folder may be the emulator folder too).
+std::mutex heldMutex;
+std::map<QString, std::weak_ptr<FolderLock::Handle>>& held()
+{
+    static std::map<QString, std::weak_ptr<FolderLock::Handle>> folders;
+    return folders;
+}
+
+std::shared_ptr<FolderLock::Handle> heldAlready(const QString& key)
+{
+    const auto found = held().find(key);
+    if (found == held().end())
+        return {};
+    std::shared_ptr<FolderLock::Handle> handle = found->second.lock();
+    if (!handle)
+        held().erase(found);
+    return handle;
+}
+
+} // namespace
+
+#ifndef Q_OS_WIN
 
 FolderLock::Outcome FolderLock::lock(const QString& folder)
 {
@@ -30,13 +76,26 @@ FolderLock::Outcome FolderLock::lock(const QString& folder)
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return Outcome::Unavailable;
+    struct stat identity{};
+    if (::fstat(fd, &identity) != 0) {
+        ::close(fd);
+        return Outcome::Unavailable;
+    }
+    const QString key = QStringLiteral("%1:%2").arg(quint64(identity.st_dev)).arg(quint64(identity.st_ino));
+    const std::lock_guard guard(heldMutex);
+    if (std::shared_ptr<Handle> shared = heldAlready(key)) {
+        ::close(fd);
+        handle_ = std::move(shared);
+        return Outcome::Locked;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         ::close(fd);
         return cause == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Unavailable;
     }
-    handle_ = std::make_unique<Handle>();
+    handle_ = std::make_shared<Handle>();
     handle_->fd = fd;
+    held()[key] = handle_;
     return Outcome::Locked;
 }
 
@@ -45,19 +104,7 @@ bool FolderLock::isLocked() const
     return handle_ && handle_->fd >= 0;
 }
 
-void FolderLock::release()
-{
-    if (isLocked())
-        ::close(handle_->fd); // ends the lock
-    handle_.reset();
-}
-
 #else // Q_OS_WIN: a folder cannot be locked without keeping others out of it; a file in it is.
-
-struct FolderLock::Handle
-{
-    LockedFile file;
-};
 
 FolderLock::Outcome FolderLock::lock(const QString& folder)
 {
@@ -65,9 +112,19 @@ FolderLock::Outcome FolderLock::lock(const QString& folder)
     QString name = QDir::fromNativeSeparators(folder);
     if (!name.endsWith(QLatin1Char('/')))
         name += QLatin1Char('/');
-    auto handle = std::make_unique<Handle>();
+    const QString key = QFileInfo(name).canonicalFilePath().toLower();
+    const std::lock_guard guard(heldMutex);
+    if (std::shared_ptr<Handle> shared = key.isEmpty() ? nullptr : heldAlready(key)) {
+        handle_ = std::move(shared);
+        return Outcome::Locked;
+    }
+    auto handle = std::make_shared<Handle>();
     switch (handle->file.open(name + QStringLiteral(".marquee-lock"), true)) {
-    case LockedFile::Outcome::Locked: handle_ = std::move(handle); return Outcome::Locked;
+    case LockedFile::Outcome::Locked:
+        handle_ = std::move(handle);
+        if (!key.isEmpty())
+            held()[key] = handle_;
+        return Outcome::Locked;
     case LockedFile::Outcome::HeldByAnother: return Outcome::HeldByAnother;
     default: return Outcome::Unavailable;
     }
@@ -78,12 +135,13 @@ bool FolderLock::isLocked() const
     return handle_ && handle_->file.isOpen();
 }
 
+#endif
+
 void FolderLock::release()
 {
-    handle_.reset();
+    const std::lock_guard guard(heldMutex);
+    handle_.reset(); // the last holder in this process ends the lock
 }
-
-#endif
 
 FolderLock::FolderLock() = default;
 

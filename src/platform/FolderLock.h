@@ -5,7 +5,11 @@
 // staging a game there. Nothing is written into the folder where the system
 // can lock a folder itself; elsewhere a small file of the program's own in
 // the folder is locked. The lock ends with the process however it ends, and
-// the emulator started meanwhile does not inherit it.
+// the emulator started meanwhile does not inherit it. Within one process,
+// locks of the same folder share one: only other processes are kept out.
+//
+// Where the folder itself is locked, no file in it can be deleted to undo
+// the lock.
 
 #include <QString>
 
@@ -29,9 +33,10 @@ public:
     bool isLocked() const;
     void release();
 
-private:
     struct Handle;
-    std::unique_ptr<Handle> handle_;
+
+private:
+    std::shared_ptr<Handle> handle_;
 };
 
 } // namespace Modulo2

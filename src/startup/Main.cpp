@@ -1,33 +1,138 @@
 #include "startup/Main.h"
 
 #include "browser/Form_Main.h"
+#include "launch/EarlierEmulator.h"
+#include "launch/EmulatorStopper.h"
+#include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
+#include "platform/EndRequest.h"
 #include "platform/FileNameResolver.h"
 #include "platform/FirstPaintReport.h"
+#include "platform/FocusReturn.h"
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "startup/FirstSetup.h"
 #include "settings/IniFile.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QSaveFile>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The system asks the program to end: as EXIT answered with stop. Boxes and
+// dialogs open above the window are cancelled, so that whatever opened them
+// returns; the window closes once the emulator has ended and its files are
+// removed (at once when none runs).
+void endAtSystemRequest(Form_Main& window)
+{
+    window.launcher()->endForShutdown();
+    QWidget* previous = nullptr;
+    while (QWidget* open = QApplication::activeModalWidget()) {
+        if (open == &window || open == previous)
+            break;
+        previous = open;
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
+    window.accept();
+}
+
+// Names the game whose emulator an instance without a window waits for
+// (EXIT answered with "Leave it running"); only there while it waits.
+QString backgroundMarkPath(const QString& programFolder)
+{
+    return withTrailingSeparator(programFolder) + QStringLiteral(".marquee-background");
+}
+
+void markBackgroundWait(const QString& programFolder, const QString& game)
+{
+    QSaveFile mark(backgroundMarkPath(programFolder));
+    if (mark.open(QIODevice::WriteOnly)) {
+        mark.write(game.toUtf8());
+        mark.commit();
+    }
+}
+
+QString backgroundGame(const QString& programFolder)
+{
+    QFile mark(backgroundMarkPath(programFolder));
+    if (!mark.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(mark.read(1024)).trimmed();
+}
+
+// Another instance holds the program folder. When it only waits, without a
+// window, for an emulator to end, the user is told so and may stop that
+// emulator: the waiting instance then cleans up and ends, and this one
+// takes the folder over. True when this instance may go on.
+bool takeOverFromBackground(Modulo2::FolderLock& instance, const QString& programFolder)
+{
+    const QString game = backgroundGame(programFolder);
+    if (game.isEmpty()) {
+        Modulo2::showMessage(nullptr, kWarningTitle,
+                             kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
+                             Modulo2::MessageIcon::Information);
+        return false;
+    }
+    if (!Modulo2::askYesNo(nullptr, kWarningTitle, kBackgroundInstanceQuestion.arg(game)))
+        return false;
+    Modulo1::State waiting;
+    waiting.AppDir = withTrailingSeparator(programFolder);
+    if (!stopEarlierEmulator(waiting, EmulatorStopper::kDefaultGraceMs)) {
+        Modulo2::showMessage(nullptr, kWarningTitle,
+                             QStringLiteral("The emulator of %1 could not be stopped. End it yourself; MARQUEE "
+                                            "then removes its files and ends.")
+                                 .arg(game),
+                             Modulo2::MessageIcon::Information);
+        return false;
+    }
+    // The waiting instance removes the files and ends within moments.
+    const QDeadlineTimer deadline(10000);
+    while (!ClaimProgramFolder(instance, programFolder)) {
+        if (deadline.hasExpired()) {
+            Modulo2::showMessage(nullptr, kWarningTitle,
+                                 QStringLiteral("The emulator of %1 was stopped, but MARQUEE in the background has "
+                                                "not ended yet. Start MARQUEE again in a moment.")
+                                     .arg(game),
+                                 Modulo2::MessageIcon::Information);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
 
 namespace Modulo1 {
 
 int Main(State& state, const QString& programFolder)
 {
-    Modulo2::LockedFile instance;
-    if (!ClaimProgramFolder(instance, programFolder)) {
-        Modulo2::showMessage(nullptr, kWarningTitle, kSecondInstanceMessage.arg(QDir::toNativeSeparators(programFolder)),
-                             Modulo2::MessageIcon::Information);
+    // The start-up's boxes and dialogs give the keyboard back as they close.
+    Modulo2::FocusReturn focusReturn;
+    Modulo2::FolderLock instance;
+    if (!ClaimProgramFolder(instance, programFolder) && !takeOverFromBackground(instance, programFolder))
         return 1;
-    }
+    // Left by an instance that was killed while it waited without a window.
+    QFile::remove(backgroundMarkPath(programFolder));
     if (!PrepareStart(state, programFolder))
         return 1;
     Form_Main window(state);
     FirstPaintReport::watch(window.findChild<QWidget*>(QStringLiteral("ImageRoms")));
+    EndRequest endRequest;
+    QObject::connect(&endRequest, &EndRequest::requested, &window, [&window] { endAtSystemRequest(window); });
+    QObject::connect(window.launcher(), &GameLauncher::windowLeftDuringWait, &window,
+                     [&programFolder](const QString& game) { markBackgroundWait(programFolder, game); });
     window.exec();
+    QFile::remove(backgroundMarkPath(programFolder));
     return 0;
 }
 
@@ -36,6 +141,11 @@ int Main(State& state, const QString& programFolder)
 const QString kSecondInstanceMessage =
     QStringLiteral("MARQUEE is already running from the folder %1. Use the window that is open, or close it "
                    "before you start MARQUEE again.");
+
+const QString kBackgroundInstanceQuestion =
+    QStringLiteral("MARQUEE is waiting in the background for the emulator of %1 to end: its window was closed with "
+                   "\"Leave it running\". It removes the game's extracted files once the emulator has ended, and "
+                   "then ends itself.\n\nStop the emulator now? MARQUEE then opens here.");
 
 bool PrepareStart(Modulo1::State& state, const QString& programFolder)
 {
@@ -64,36 +174,10 @@ bool PrepareStart(Modulo1::State& state, const QString& programFolder)
     return true;
 }
 
-namespace {
-
-// Clears the lock's name of what would leave the folder unlocked: a link, a
-// pipe, an empty folder, or a file this user cannot open for writing (left by
-// a run as another user, or made read-only by a copy). The name holds
-// nothing, so that may go. What an instance started at the same moment has
-// just put there, a file this user can open, stays.
-bool clearInstanceName(const QString& path)
+bool ClaimProgramFolder(Modulo2::FolderLock& lock, const QString& programFolder)
 {
-    const QFileInfo found(path);
-    if (found.isSymLink())
-        return QFile::remove(path);
-    if (found.isDir())
-        return QDir().rmdir(path);
-    if (found.isFile() && QFile(path).open(QIODevice::ReadWrite))
-        return false;
-    return QFile::remove(path);
-}
-
-} // namespace
-
-bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder)
-{
-    using Outcome = Modulo2::LockedFile::Outcome;
-    const QString path =
-        Modulo2::resolvePath(withTrailingSeparator(programFolder), QStringLiteral(".marquee-instance"));
-    Outcome outcome = lock.open(path, true);
-    if ((outcome == Outcome::NotRegular || outcome == Outcome::Failed) && clearInstanceName(path))
-        outcome = lock.open(path, true);
-    // A folder that cannot hold the file (read-only) cannot hold a staging
-    // record either: nothing there for two instances to share.
-    return outcome != Outcome::HeldByAnother;
+    // The folder itself, not a file in it: a file could be deleted from
+    // under the first instance. A folder that cannot be locked at all (a
+    // file system without locks) leaves the program to run unguarded.
+    return lock.lock(withTrailingSeparator(programFolder)) != Modulo2::FolderLock::Outcome::HeldByAnother;
 }

@@ -3,7 +3,7 @@
 // when the settings file is missing, reads and checks the three folders and
 // shows the main window until it is closed.
 
-#include "platform/LockedFile.h"
+#include "platform/FolderLock.h"
 #include "settings/Modulo1.h"
 
 #include <QString>
@@ -23,10 +23,13 @@ int Main(State& state, const QString& programFolder);
 bool PrepareStart(Modulo1::State& state, const QString& programFolder);
 
 // One running instance per program folder, since two would share the
-// staging record and the emulator folder's "Tmp.txt". Takes the folder's
-// instance lock into `lock` (held while it stays open); false when another
+// staging record and the emulator folder's "Tmp.txt". Locks the program
+// folder itself into `lock` (held while it is kept); false when another
 // instance holds it.
-bool ClaimProgramFolder(Modulo2::LockedFile& lock, const QString& programFolder);
+bool ClaimProgramFolder(Modulo2::FolderLock& lock, const QString& programFolder);
 
 // Shown by a second instance, which then ends; %1 is the program folder.
 extern const QString kSecondInstanceMessage;
+// Asked by a second instance when the first one waits without a window for
+// the emulator of the game %1; yes stops it, and the second one goes on.
+extern const QString kBackgroundInstanceQuestion;

@@ -1,6 +1,7 @@
 // The main window without a mouse: where the focus starts, the Tab chain, the
-// folder tree's keys, the buttons' accessible names, the window's place on
-// the screen, and PLAY's tooltip with the command line a start would run.
+// folder tree's keys, the focus after a mode button, the buttons' accessible
+// names, the window's place on the screen, and PLAY's tooltip with the
+// command line a start would run.
 #include "browser/Form_Main.h"
 #include "platform/FolderList.h"
 #include "support/CountingMain.h"
@@ -128,7 +129,8 @@ TEST(MainWindowKeys, TheWindowIsCentredOnTheScreen)
     Form_Main window(c.state);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QPoint offset = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+    // The window itself, without a frame a window manager may add.
+    const QPoint offset = window.geometry().center() - window.screen()->availableGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
 }
 
@@ -161,4 +163,30 @@ TEST(MainWindowKeys, PlayTooltipShowsTheCommandAndFollowsTheOptionsTheGameAndThe
     window.Option_Zip_Click(1);
     window.findChild<QCheckBox*>("CheckJoy")->setChecked(true);
     EXPECT_EQ(play->toolTip(), "PLAY GAME\nRage.exe \"cosmic run\" -j");
+}
+
+TEST(MainWindowKeys, AClickOnAModeButtonHandsTheFocusToTheListItBringsToTheFront)
+{
+    GameFolders c({"alpha.zip"});
+    Form_Main window(c.state);
+    showActive(window);
+    struct Click
+    {
+        const char* button;
+        const char* focused;
+    };
+    for (const Click& click : {Click{"Option_Zip(1)", "DirGame"}, Click{"Option_Zip(0)", "ListGame"},
+                               Click{"Option_Zip(0)", "ListGame"}}) {
+        SCOPED_TRACE(click.button);
+        auto* button = window.findChild<QAbstractButton*>(QLatin1String(click.button));
+        button->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), click.focused);
+    }
+    // The arrows move the game list at once.
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    list->setCurrentRow(-1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 0);
 }

@@ -11,6 +11,7 @@
 #include "platform/Twips.h"
 #include "support/TempFolder.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -139,6 +140,19 @@ TEST_F(FormDirTest, ControlsTooltipsTabOrderAndTheTwoWidths)
         order << widget->objectName();
     }
     EXPECT_EQ(order, (QStringList{"Drive", "DirHd", "File_List", "Button_Ok", "Button_No"}));
+
+    // A screen reader names each control by its role, and the drive list's
+    // drive is its value.
+    const std::vector<std::pair<const char*, QString>> names = {
+        {"Drive", "Drives"}, {"DirHd", "Folders"}, {"File_List", "Files"}, {"ImagePrew", "Preview"},
+        {"Button_Ok", "ACCEPT"}, {"Button_No", "CANCEL"}};
+    for (const auto& [control, name] : names) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(dialog.findChild<QWidget*>(control));
+        ASSERT_NE(iface, nullptr) << control;
+        EXPECT_EQ(iface->text(QAccessible::Name), name) << control;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.driveList())->text(QAccessible::Value),
+              dialog.driveList()->currentText());
 
     auto* preview = dialog.findChild<QLabel*>("ImagePrew");
     ASSERT_NE(preview, nullptr);

@@ -9,7 +9,9 @@
 #include "settings/IniSaver.h"
 #include "support/TempFolder.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QMap>
 #include <QScopeGuard>
 
 namespace {
@@ -231,8 +233,23 @@ TEST_F(FormSetupTest, TabGoesThroughTheBrowseButtonsThenAcceptAndCancelAndEachIs
     }
     EXPECT_EQ(order, (QStringList{"Button_Sfoglia(0)", "Button_Sfoglia(1)", "Button_Sfoglia(2)", "Button_Ok",
                                   "Button_No", "Button_Sfoglia(0)"}));
-    for (const QToolButton* button : setup.findChildren<QToolButton*>())
-        EXPECT_EQ(button->accessibleName(), button->toolTip()) << button->objectName().toStdString();
+    // The three browse buttons share their tooltip; their names tell their folders apart.
+    const QMap<QString, QString> names{
+        {"Button_Sfoglia(0)", "FIND DIRECTORY: DIRECTORY RAGE"},
+        {"Button_Sfoglia(1)", "FIND DIRECTORY: DIRECTORY ZIP ROMS"},
+        {"Button_Sfoglia(2)", "FIND DIRECTORY: DIRECTORY SCREEN SHOT"},
+        {"Button_Ok", "ACCEPT MODIFY"},
+        {"Button_No", "CANCEL MODIFY"},
+    };
+    for (const QToolButton* button : setup.findChildren<QToolButton*>()) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QToolButton*>(button));
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), names.value(button->objectName()));
+        if (button->objectName().startsWith("Button_Sfoglia")) {
+            EXPECT_EQ(button->toolTip(), "FIND DIRECTORY");
+        }
+    }
     setup.hide();
 }
 

@@ -28,6 +28,14 @@
 //   fault_child main <app>
 //       Runs the whole program on <app>; prints "message <text>" for each box
 //       and "exit <code>" at the end.
+//       A question is printed as "question <text>" and answered no;
+//       with main-yes it is answered yes.
+//   fault_child main-play <app>
+//       The same, and presses PLAY once the main window is up: prints
+//       "window", then "started <pid>" when the emulator runs.
+//   fault_child main-play-leave <app>
+//       The same, then EXIT answered with "Leave it running": prints "left".
+#include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
 #include "startup/Main.h"
 #include "support/MessageBoxPrompts.h"
@@ -36,6 +44,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -176,7 +185,7 @@ int iniSave(const QStringList& args)
 
 int claim(const QString& programFolder)
 {
-    Modulo2::LockedFile lock;
+    Modulo2::FolderLock lock;
     if (!ClaimProgramFolder(lock, programFolder)) {
         say("refused");
         return 1;
@@ -186,10 +195,37 @@ int claim(const QString& programFolder)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-int wholeProgram(const QString& programFolder)
+enum class Run { Idle, Play, PlayAndLeave };
+
+int wholeProgram(const QString& programFolder, Run run = Run::Idle, bool answer = false)
 {
+    // Looks for the main window once the program waits for events.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<Form_Main*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        look.stop();
+        say("window");
+        if (run == Run::Idle)
+            return;
+        QObject::connect(window->launcher(), &GameLauncher::emulatorStarted, [window, run](qint64 pid) {
+            say("started " + QString::number(pid));
+            if (run != Run::PlayAndLeave)
+                return;
+            Modulo2::setChoiceHook([](const QString&, const QStringList&) { return 1; }); // Leave it running
+            window->Button_Exit_Click();
+            say("left");
+        });
+        window->Button_Run_Click();
+    });
+    look.start(20);
     Modulo2::setMessageHook([](const Modulo2::ShownMessage& message) {
         say("message " + QString(message.text).replace('\n', ' '));
+    });
+    Modulo2::setQuestionHook([answer](const QString& question) {
+        say("question " + QString(question).replace('\n', ' '));
+        return answer;
     });
     Modulo1::State state;
     const int code = Modulo1::Main(state, programFolder);
@@ -221,8 +257,14 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args[0] == "main")
         return wholeProgram(args[1]);
+    if (args.size() == 2 && args[0] == "main-yes")
+        return wholeProgram(args[1], Run::Idle, true);
+    if (args.size() == 2 && args[0] == "main-play")
+        return wholeProgram(args[1], Run::Play);
+    if (args.size() == 2 && args[0] == "main-play-leave")
+        return wholeProgram(args[1], Run::PlayAndLeave);
     std::fprintf(stderr, "usage: fault_child ini-writer <file> <sections> | launch <app> <emu> <roms> <game> [limit|- [uid]]"
-                         " | claim <app> | claim-as <uid> <app> | main <app>"
+                         " | claim <app> | claim-as <uid> <app> | main[-yes] <app> | main-play[-leave] <app>"
                          " | ini-save <file> <operation> <limit|-> <nobody|self>\n");
     return 2;
 }

@@ -9,11 +9,14 @@
 #include "launch/StagingManifest.h"
 #include "launch/StagingMessages.h"
 #include "platform/ProcessProbe.h"
+#include "settings/IniFile.h"
 #include "startup/Main.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,115 @@ TEST(TwoInstances, WhateverStandsAtTheLocksNameTheSecondInstanceIsStillRefused)
         ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
         EXPECT_EQ(outsideFile.readAll(), "someone else's");
         outsideFile.close();
+    }
+}
+
+// What a user or a second start can do to the program folder's entries
+// while the first instance runs: none of it may let a second one in.
+TEST(TwoInstances, NothingDoneInsideTheProgramFolderUndoesTheFirstInstancesLock)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const QString& app)> beforeFirst;
+        std::function<void(const QString& app)> afterFirst;
+    } cases[] = {
+        {"every file the first one made is deleted", [](const QString&) {},
+         [](const QString& app) {
+             for (const QString& name : QDir(app).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                 QDir(app + name).exists() ? void(QDir(app + name).removeRecursively()) : void(QFile::remove(app + name));
+         }},
+        {"a folder with a file in it at the old lock's name",
+         [](const QString& app) {
+             ASSERT_TRUE(QDir().mkpath(app + ".marquee-instance/inside"));
+         },
+         [](const QString&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultCollection collection({{"A.ROM", "a"}, {"B.ROM", "b"}});
+        const QString app = collection.state.AppDir;
+        c.beforeFirst(app);
+        FaultProcess first({"claim", app});
+        ASSERT_EQ(first.waitForLine("claimed", 30000), "claimed") << first.lines().join('\n').toStdString();
+        c.afterFirst(app);
+        FaultProcess second({"claim", app});
+        EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
+        second.kill(SIGKILL);
+        first.kill(SIGKILL);
+    }
+}
+
+// The program may lie in the emulator folder itself: its own instance lock
+// must not keep its stagings out of that folder.
+TEST(TwoInstances, AProgramFolderThatIsTheEmulatorFolderStillStagesItsGames)
+{
+    FaultCollection c({{"A.ROM", "a"}, {"B.ROM", "b"}});
+    c.state.AppDir = c.state.PathEmu;
+    Modulo2::FolderLock instance;
+    ASSERT_TRUE(ClaimProgramFolder(instance, c.state.AppDir));
+    QStringList shown;
+    GameLauncher launcher(c.state, {[&](const QString& text) { shown << text; }, {}, {}});
+    QStringList stagedWhileRunning;
+    QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] { stagedWhileRunning = c.stagingTree(); });
+    LaunchRequest request;
+    request.selectedIndex = 0;
+    request.listGame = "GAME";
+    {
+        Watchdog watchdog("a start from a program folder that is the emulator folder");
+        launcher.startGame(request);
+    }
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_TRUE(stagedWhileRunning.contains("A.ROM")) << stagedWhileRunning.join(' ').toStdString();
+    EXPECT_FALSE(c.stagingTree().contains("A.ROM"));
+
+    // Another process is still kept out.
+    FaultProcess second({"claim", c.state.AppDir});
+    EXPECT_EQ(second.waitForLine("", 30000), QString("refused"));
+    second.kill(SIGKILL);
+}
+
+// EXIT answered with "Leave it running" leaves an instance without a window
+// that waits for the emulator. A new start says so, instead of pointing to
+// a window that is not there, and may stop that emulator and go on.
+TEST(TwoInstances, AnInstanceWaitingWithoutAWindowIsNamedAndItsEmulatorCanBeStopped)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "the emulator is stopped" : "it is left running");
+        FaultCollection c({{"A.ROM", "a"}, {"B.ROM", "b"}});
+        ASSERT_TRUE(WriteInitialIni(c.state.settingsFile(), c.state.PathEmu, c.state.PathZipRom,
+                                    c.state.PathScreenShot));
+        c.controlEmulator({"MARQUEE_STANDIN_WAIT_FILE=" + c.releaseFile()});
+        const QStringList before = c.stagingTree();
+        FaultProcess first({"main-play-leave", c.state.AppDir});
+        ASSERT_EQ(first.waitForLine("left", 30000), "left") << first.lines().join('\n').toStdString();
+        const qint64 emulator = first.lines().filter("started").value(0).section(' ', 1).toLongLong();
+        ASSERT_GT(emulator, 0);
+
+        FaultProcess second({stop ? "main-yes" : "main", c.state.AppDir});
+        const QString question =
+            "question " + QString(kBackgroundInstanceQuestion.arg("GAME")).replace('\n', ' ');
+        if (!stop) {
+            ASSERT_TRUE(second.waitForExit(30000)) << second.lines().join('\n').toStdString();
+            EXPECT_EQ(second.lines(), (QStringList{question, "exit 1"}));
+            EXPECT_TRUE(Modulo2::processIsRunning(emulator));
+            EXPECT_TRUE(c.stagingTree().contains("A.ROM")) << "the game's files went while it ran";
+            QFile release(c.releaseFile());
+            ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+            release.close();
+            ASSERT_TRUE(first.waitForExit(30000));
+        } else {
+            EXPECT_EQ(second.waitForLine("window", 30000), "window") << second.lines().join('\n').toStdString();
+            EXPECT_EQ(second.lines().value(0), question);
+            EXPECT_TRUE(first.waitForExit(30000)) << "the instance in the background did not end";
+            EXPECT_FALSE(Modulo2::processIsRunning(emulator));
+            second.kill(SIGTERM);
+        }
+        EXPECT_EQ(first.lines().last(), "exit 0") << first.lines().join('\n').toStdString();
+        EXPECT_EQ(first.lines().filter("message"), QStringList());
+        EXPECT_EQ(c.stagingTree(), before);
+        EXPECT_FALSE(QFile::exists(c.listingFile()));
+        EXPECT_FALSE(QFile::exists(c.state.AppDir + ".marquee-background"));
     }
 }
 

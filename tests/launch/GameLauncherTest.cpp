@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #ifdef Q_OS_LINUX
 #include <signal.h>
 #include <sys/prctl.h>
@@ -239,6 +241,36 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     g.expectClean("after a hostile archive");
 }
 
+// An emulator run made a folder of an extracted file (a script as Rage.exe
+// that keeps its saves there): the clean-up leaves that folder, which is not
+// ours, and the next start says that the file could not be staged.
+TEST(GameLauncher, AFolderThatTookAnExtractedFilesPlaceIsNamedAtTheNextStart)
+{
+    Game g;
+    ASSERT_TRUE(QFile::rename(g.emu("Rage.exe"), g.emu("rage-real")));
+    g.root.write("emu/Rage.exe", "#!/bin/sh\n"
+                                 "if [ -f PUZZLE/PUZZLE.ROM ]; then\n"
+                                 "  rm PUZZLE/PUZZLE.ROM && mkdir PUZZLE/PUZZLE.ROM && echo 1 > PUZZLE/PUZZLE.ROM/save\n"
+                                 "fi\n"
+                                 "exec ./rage-real \"$@\"\n");
+    QFile::setPermissions(g.emu("Rage.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PromptRecorder messages;
+    GameLauncher launcher(g.state, messages.prompts());
+
+    launcher.startGame(g.request());
+    EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
+    EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
+
+    QFile::remove(g.reportPath());
+    launcher.startGame(g.request());
+    ASSERT_EQ(messages.warnings.size(), 1);
+    EXPECT_EQ(messages.warnings[0], "1 entry of Puzzle.zip was not extracted:\n"
+                                    "PUZZLE.ROM: a folder of that name stands where the file belongs");
+    // The game still started, with the rest of its files.
+    EXPECT_TRUE(g.report().entries.contains("PUZZLE/sub/B.ROM")) << g.report().entries.join(' ').toStdString();
+    EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
+}
+
 TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
 {
     Game g;
@@ -412,6 +444,78 @@ TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
         if (c.mode == 1)
             QTest::qWait(400); // let the detached stand-in end before its folder goes
         QDir(g.staging).removeRecursively();
+    }
+}
+
+TEST(LaunchLog, ControlCharactersAreWrittenAsEscapes)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"PUZZLE", "PUZZLE"},
+        {"", ""},
+        {QString::fromUtf8("CAF\xc3\x89 \xe2\x82\xac"), QString::fromUtf8("CAF\xc3\x89 \xe2\x82\xac")},
+        {"C:\\EMU\\x41", "C:\\EMU\\x41"},
+        {"a\nb", "a\\x0ab"},
+        {"a\r\nb", "a\\x0d\\x0ab"},
+        {"\x1b[2J\x1b]0;pwned\x07", "\\x1b[2J\\x1b]0;pwned\\x07"},
+        {QString(QChar(0)) + "nul", "\\x00nul"},
+        {"tab\there", "tab\\x09here"},
+        {"del\x7f", "del\\x7f"},
+        {QString(QChar(0x85)) + "next line", "\\x85next line"},
+        {QString(QChar(0x9b)) + "2J", "\\x9b2J"},
+        {QString(QChar(0x9f)), "\\x9f"},
+        {QString(QChar(0xa0)), QString(QChar(0xa0))},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(escapedForLog(text), expected);
+    }
+}
+
+TEST(LaunchLog, ANameWithControlCharactersStaysOnItsOwnLines)
+{
+    // A name that would clear the screen, set the terminal's title and
+    // forge an end line if written as it is.
+    const QString evil = QStringLiteral("Evil\x1b[2J\x1b]0;pwned\x07\nFAKE end line");
+    const auto expectHarmless = [](const QStringList& lines, const QStringList& starts) {
+        ASSERT_EQ(lines.size(), starts.size()) << lines.join('|').toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            EXPECT_TRUE(line.startsWith(starts[i])) << line.toStdString();
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; }))
+                << line.toStdString();
+            EXPECT_TRUE(line.contains("\\x1b[2") && line.contains("\\x07\\x0a")) << line.toStdString();
+        }
+    };
+    {
+        SCOPED_TRACE("archive mode");
+        Collection c;
+        const QString game = evil.toUpper();
+        c.root.makeFolder("emu/" + game);
+        makeArchive(c.roms(evil + ".zip"), {{"EVIL.ROM", "rom"}});
+        FileNameResolver::shared().clear();
+        PromptRecorder prompts;
+        GameLauncher launcher(c.state, prompts.prompts());
+        LaunchRequest r;
+        r.selectedIndex = 0;
+        r.listGame = game;
+        LaunchLogLines log;
+        launcher.startGame(r);
+        EXPECT_TRUE(c.report().found) << "the game was started";
+        expectHarmless(log.collected, {"start ", "end "});
+    }
+    {
+        SCOPED_TRACE("folder mode");
+        Game g;
+        g.control({{"MARQUEE_STANDIN_SLEEP_MS", "200"}});
+        PromptRecorder prompts;
+        GameLauncher launcher(g.state, prompts.prompts());
+        LaunchRequest r = g.request(Modulo1::kFolderMode);
+        r.folderGame = evil;
+        LaunchLogLines log;
+        launcher.startGame(r);
+        expectHarmless(log.collected, {"start "});
+        QTest::qWait(400); // let the detached stand-in end before its folder goes
     }
 }
 

@@ -1,5 +1,6 @@
 // Starting a game from the main window: PLAY, a double click and Enter reach
-// the start operation (one Enter, one start), EXIT during the wait, stopping a
+// the start operation (one Enter, one start), the keyboard back in the window
+// after the emulator's end, EXIT during the wait, stopping a
 // hung emulator, the list's mark of an archive that failed, and the start
 // flow's warnings shown as the window's warning boxes.
 #include "LaunchFixtures.h"
@@ -155,10 +156,34 @@ TEST(GameLauncher, EnterStartsOnceWhenTheProgramLosesActivationDuringTheWait)
     QTest::qWait(100);
 
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(messages.shown.empty()) << messages.joinedTexts().toStdString();
     EXPECT_TRUE(treeOf(g.staging).isEmpty());
     g.expectClean("after one Enter");
+}
+
+TEST(GameLauncher, WhenTheEmulatorEndsTheWindowTakesTheKeyboardBack)
+{
+    // Without a window manager nobody else would: the keys would go nowhere.
+    Game g;
+    const QString release = g.root.path() + "release";
+    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget emulatorWindow;
+    bool lostItDuringTheRun = false;
+    QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
+        emulatorWindow.show();
+        emulatorWindow.activateWindow();
+        lostItDuringTheRun = QTest::qWaitForWindowActive(&emulatorWindow) && !window.isActiveWindow();
+        g.root.write("release", "");
+    });
+    window.Button_Run_Click();
+    EXPECT_TRUE(lostItDuringTheRun);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 3000));
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QListWidget*>("ListGame"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.joinedTexts().toStdString();
 }
 
 TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)

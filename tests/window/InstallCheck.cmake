@@ -143,7 +143,8 @@ endfunction()
 set(prefix "${SCRATCH}/uninstall/my games")
 set(manifest "${prefix}/share/marquee/install-manifest.txt")
 install_into("${prefix}")
-# What a start leaves: the settings file and the lock of the running instance.
+# What a start leaves: the settings file (and, from an older version, the
+# file it locked).
 file(WRITE "${prefix}/bin/RAGE.INI" "[Path]\r\nRage=/games/rage/\r\n")
 file(WRITE "${prefix}/bin/.marquee-instance" "")
 # A file that an earlier version installed and this one does not.
@@ -151,10 +152,13 @@ file(WRITE "${prefix}/share/marquee/earlier.txt" "")
 file(APPEND "${manifest}" "file share/marquee/earlier.txt\n")
 install_into("${prefix}")
 
-uninstall(FALSE "${FLOCK}" "${prefix}/bin/.marquee-instance" "${BASH}" "${UNINSTALL}" "${prefix}")
-if(NOT EXISTS "${prefix}/bin/marquee" OR NOT uninstall_output MATCHES "running")
-  message(FATAL_ERROR "the uninstall went on while the program ran:\n${uninstall_output}")
-endif()
+# A running program holds a lock on its folder (an older one on the file).
+foreach(lock "${prefix}/bin" "${prefix}/bin/.marquee-instance")
+  uninstall(FALSE "${FLOCK}" "${lock}" "${BASH}" "${UNINSTALL}" "${prefix}")
+  if(NOT EXISTS "${prefix}/bin/marquee" OR NOT uninstall_output MATCHES "running")
+    message(FATAL_ERROR "the uninstall went on while ${lock} was locked:\n${uninstall_output}")
+  endif()
+endforeach()
 
 uninstall(TRUE "${BASH}" "${UNINSTALL}" "${prefix}")
 require_tree("${prefix}" "after an uninstall" bin bin/RAGE.INI)

@@ -1,0 +1,56 @@
+#include "platform/OptionButtonAccessible.h"
+
+#include "platform/AccessibleFactory.h"
+
+#include <QAbstractButton>
+
+namespace {
+constexpr char kOptionButton[] = "marqueeOptionButton";
+} // namespace
+
+OptionButtonAccessible::OptionButtonAccessible(QAbstractButton* button)
+    : QAccessibleWidget(button, QAccessible::RadioButton)
+{
+}
+
+void OptionButtonAccessible::expose(QAbstractButton* button)
+{
+    AccessibleFactory::expose(button, kOptionButton, [](QObject* object) -> QAccessibleInterface* {
+        auto* option = qobject_cast<QAbstractButton*>(object);
+        return option ? new OptionButtonAccessible(option) : nullptr;
+    });
+}
+
+QAbstractButton* OptionButtonAccessible::button() const
+{
+    return static_cast<QAbstractButton*>(widget());
+}
+
+QAccessible::State OptionButtonAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = button()->isChecked();
+    state.pressed = button()->isDown();
+    return state;
+}
+
+QStringList OptionButtonAccessible::actionNames() const
+{
+    QStringList names;
+    if (widget()->isEnabled())
+        names << toggleAction();
+    return names + QAccessibleWidget::actionNames();
+}
+
+void OptionButtonAccessible::doAction(const QString& actionName)
+{
+    // A click, not a toggle: the group's handler runs as for the mouse, and
+    // a checked choice stays checked.
+    if (actionName == toggleAction() || actionName == pressAction()) {
+        if (widget()->isEnabled())
+            button()->click();
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
