@@ -2,7 +2,7 @@
 // Reading and saving a game's options in the settings file.
 
 #include "settings/IniWriteResult.h"
-#include "settings/OptionValues.h"
+#include "settings/OptionTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,19 +32,6 @@ IniWriteResult SaveOptionsAllGames(const QStringList& games, const QStringList& 
 // no section yet, so options saved since the run began are kept. One
 // rewrite of the file.
 IniWriteResult initialiseGameOptions(const QStringList& games, bool firstLoadStep, const QString& settingsFile);
-
-// Value text: the decimal number at the start of the text (after leading
-// blanks and one sign; 0 when there is none), rounded to the nearest integer,
-// a half going to the even neighbour. A number beyond the 16-bit range counts
-// as 0.
-std::int16_t optionValueFromText(const QString& text);
-// Decimal text without blanks.
-QString optionValueText(std::int16_t value);
-
-// The eight values as texts in the value order: ScanLines, NoSound, FM,
-// Joystick, Sync, Frame, Rotate, VideoMode.
-QStringList valuesInValueOrder(const OptionValues& values);
-OptionValues fromValueOrder(const QStringList& values);
 
 // The game's saved options (0 for every missing key).
 OptionValues readGameOptions(const QString& game, const QString& settingsFile);

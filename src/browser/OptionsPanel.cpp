@@ -5,6 +5,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Twips.h"
 #include "platform/UiFonts.h"
+#include "settings/OptionTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +17,12 @@ namespace {
 const QColor kLabelText(64, 64, 64);
 const QColor kFrameCaption(0, 0, 255);
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                     int height)
+// The box of one option, named as the option table names its control.
+QCheckBox* makeCheck(QWidget* parent, std::int16_t OptionValues::*option, const QString& caption, int left, int top,
+                     int width, int height)
 {
     auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
+    box->setObjectName(QLatin1String(optionRow(option).control));
     box->setGeometry(Twips::rect(left, top, width, height));
     return box;
 }
@@ -88,7 +90,7 @@ OptionsPanel::OptionsPanel(QWidget* parent)
 
     auto* videoCaption = makeLabel(this, "Label1", QStringLiteral("VIDEO MODE"), 45, 360);
     comboVideo_ = new QComboBox(this);
-    comboVideo_->setObjectName(QStringLiteral("ComboVideo"));
+    comboVideo_->setObjectName(QLatin1String(optionRow(&OptionValues::VideoMode).control));
     comboVideo_->setGeometry(Twips::rect(50, 600, 1215, 315));
     // Named by its caption: a screen reader would otherwise name it by its value.
     comboVideo_->setAccessibleName(videoCaption->text());
@@ -97,23 +99,28 @@ OptionsPanel::OptionsPanel(QWidget* parent)
 
     auto* fmCaption = makeLabel(this, "Label2", QStringLiteral("FM ADDRESS"), 1320, 360);
     comboFM_ = new QComboBox(this);
-    comboFM_->setObjectName(QStringLiteral("ComboFM"));
+    comboFM_->setObjectName(QLatin1String(optionRow(&OptionValues::FM).control));
     comboFM_->setGeometry(Twips::rect(1320, 600, 1215, 315));
     comboFM_->setAccessibleName(fmCaption->text());
     fmCaption->setBuddy(comboFM_);
     CaptionedComboAccessible::expose(comboFM_);
 
-    checkLine_ = makeCheck(this, "CheckLine", QStringLiteral("No Scanlines"), 50, 960, 1280, 255);
-    checkFrame_ = makeCheck(this, "CheckFrame", QStringLiteral("Frame Skip"), 1320, 960, 1140, 255);
-    checkJoy_ = makeCheck(this, "CheckJoy", QStringLiteral("Joystick"), 50, 1200, 1095, 255);
-    checkSound_ = makeCheck(this, "CheckSound", QStringLiteral("No Sound"), 1320, 1200, 1095, 255);
-    checkRotate_ = makeCheck(this, "CheckRotate", QStringLiteral("Rotate Screen"), 50, 1440, 1440, 255);
-    checkSync_ = makeCheck(this, "CheckSync", QStringLiteral("Sync Vertical"), 50, 1680, 1320, 255);
+    checkLine_ = makeCheck(this, &OptionValues::ScanLines, QStringLiteral("No Scanlines"), 50, 960, 1280, 255);
+    checkFrame_ = makeCheck(this, &OptionValues::Frame, QStringLiteral("Frame Skip"), 1320, 960, 1140, 255);
+    checkJoy_ = makeCheck(this, &OptionValues::Joystick, QStringLiteral("Joystick"), 50, 1200, 1095, 255);
+    checkSound_ = makeCheck(this, &OptionValues::NoSound, QStringLiteral("No Sound"), 1320, 1200, 1095, 255);
+    checkRotate_ = makeCheck(this, &OptionValues::Rotate, QStringLiteral("Rotate Screen"), 50, 1440, 1440, 255);
+    checkSync_ = makeCheck(this, &OptionValues::Sync, QStringLiteral("Sync Vertical"), 50, 1680, 1320, 255);
     for (QWidget* control : std::initializer_list<QWidget*>{comboVideo_, comboFM_, checkLine_, checkFrame_, checkJoy_,
                                                             checkSound_, checkRotate_, checkSync_}) {
         control->setFont(controlFont);
         control->setPalette(controlPalette);
     }
+    // Each row of the option table finds its control by the control's name.
+    for (std::size_t position = 0; position < kOptionRows.size(); ++position)
+        rowControls_[position] = findChild<QWidget*>(QLatin1String(kOptionRows[position].control),
+                                                     Qt::FindDirectChildrenOnly);
+
     const auto changed = [this] {
         if (!settingValues_)
             emit valuesChanged();
@@ -139,10 +146,10 @@ void OptionsPanel::FillCombos()
     // Appending to an empty list would choose its first entry: keep what was chosen.
     const int videoIndex = comboVideo_->currentIndex();
     const int fmIndex = comboFM_->currentIndex();
-    comboVideo_->addItems({QStringLiteral("Default"), QStringLiteral("384x256"), QStringLiteral("360x256"),
-                           QStringLiteral("320x400"), QStringLiteral("320x240"), QStringLiteral("256x256"),
-                           QStringLiteral("224x288")});
-    comboFM_->addItems({QStringLiteral("Default"), QStringLiteral("388h")});
+    for (const VideoModeRow& mode : kVideoModes)
+        comboVideo_->addItem(QLatin1String(mode.entry));
+    for (const char* address : kFmAddresses)
+        comboFM_->addItem(QLatin1String(address));
     comboVideo_->setCurrentIndex(videoIndex);
     comboFM_->setCurrentIndex(fmIndex);
 }
@@ -150,14 +157,13 @@ void OptionsPanel::FillCombos()
 OptionValues OptionsPanel::values() const
 {
     OptionValues v;
-    v.VideoMode = static_cast<std::int16_t>(comboVideo_->currentIndex());
-    v.FM = static_cast<std::int16_t>(comboFM_->currentIndex());
-    v.Sync = checkValue(checkSync_);
-    v.Joystick = checkValue(checkJoy_);
-    v.Frame = checkValue(checkFrame_);
-    v.NoSound = checkValue(checkSound_);
-    v.Rotate = checkValue(checkRotate_);
-    v.ScanLines = checkValue(checkLine_);
+    for (const OptionRow& row : kOptionRows) {
+        QWidget* control = rowControls_[std::size_t(&row - kOptionRows.data())];
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            v.*row.value = static_cast<std::int16_t>(combo->currentIndex());
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            v.*row.value = checkValue(box);
+    }
     return v;
 }
 
@@ -166,14 +172,13 @@ void OptionsPanel::setValues(const OptionValues& v)
     // Eight controls set, one change told.
     const OptionValues before = values();
     settingValues_ = true;
-    setComboIndex(comboVideo_, v.VideoMode);
-    setComboIndex(comboFM_, v.FM);
-    setCheckValue(checkSync_, v.Sync);
-    setCheckValue(checkJoy_, v.Joystick);
-    setCheckValue(checkFrame_, v.Frame);
-    setCheckValue(checkSound_, v.NoSound);
-    setCheckValue(checkRotate_, v.Rotate);
-    setCheckValue(checkLine_, v.ScanLines);
+    for (const OptionRow& row : kOptionRows) {
+        QWidget* control = rowControls_[std::size_t(&row - kOptionRows.data())];
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            setComboIndex(combo, v.*row.value);
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            setCheckValue(box, v.*row.value);
+    }
     settingValues_ = false;
     if (values() != before)
         emit valuesChanged();

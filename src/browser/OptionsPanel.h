@@ -4,9 +4,11 @@
 // is done by Form_Main through the settings engine.
 
 #include "platform/PlainGroupBox.h"
-#include "settings/OptionValues.h"
+#include "settings/OptionTable.h"
 
 #include <QGroupBox>
+
+#include <array>
 
 class QCheckBox;
 class QComboBox;
@@ -46,5 +48,7 @@ private:
     QCheckBox* checkSync_ = nullptr;
     QToolButton* saveAll_ = nullptr;
     QToolButton* saveSelected_ = nullptr;
+    // The controls in the value order of the option table.
+    std::array<QWidget*, kOptionRows.size()> rowControls_{};
     bool settingValues_ = false;
 };

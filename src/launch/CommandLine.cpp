@@ -1,39 +1,33 @@
 #include "launch/CommandLine.h"
 
+#include "settings/OptionTable.h"
+
 #include <algorithm>
-#include <array>
 
 namespace Modulo1 {
 
 QString BuildOptions(const OptionValues& options)
 {
-    static const std::array<const char*, 7> videoSwitches = {
-        nullptr, "-d384x256 ", "-d360x256 ", "-d320x400 ", "-d320x240 ", "-d256x256 ", "-d224x288 ",
-    };
-
-    QString switches;
-    if (options.VideoMode >= 1 && options.VideoMode < static_cast<int>(videoSwitches.size()))
-        switches += QLatin1String(videoSwitches[static_cast<std::size_t>(options.VideoMode)]);
-    if (options.FM > 0)
-        switches += QLatin1String("-a ");
-
-    // Only a ticked box (1) counts; clear (0) and greyed (2) add nothing.
-    const std::array<std::pair<std::int16_t, const char*>, 6> boxes = {{
-        {options.ScanLines, "-n "},
-        {options.Sync, "-v "},
-        {options.Joystick, "-j "},
-        {options.Frame, "-f "},
-        {options.Rotate, "-r "},
-        {options.NoSound, "-s "},
-    }};
-    for (const auto& [value, text] : boxes) {
-        if (value == 1)
-            switches += QLatin1String(text);
+    QStringList switches;
+    for (const OptionRow* row : optionsInSwitchOrder()) {
+        const std::int16_t value = options.*row->value;
+        switch (row->switchRule) {
+        case SwitchRule::VideoModeRow:
+            // "Default", no selection (-1) and an index past the list add nothing.
+            if (value >= 0 && value < int(kVideoModes.size()) && kVideoModes[std::size_t(value)].switchText)
+                switches << QLatin1String(kVideoModes[std::size_t(value)].switchText);
+            break;
+        case SwitchRule::ChosenEntry:
+            if (value > 0)
+                switches << QLatin1String(row->switchText);
+            break;
+        case SwitchRule::TickedBox:
+            if (value == 1)
+                switches << QLatin1String(row->switchText);
+            break;
+        }
     }
-    // Every switch carries its blank behind it: drop the last one.
-    if (switches.endsWith(QLatin1Char(' ')))
-        switches.chop(1);
-    return switches;
+    return switches.join(QLatin1Char(' '));
 }
 
 } // namespace Modulo1

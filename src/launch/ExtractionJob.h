@@ -28,7 +28,6 @@ public:
     // Asks the extraction to stop; run() then returns a cancelled result and
     // the staging record holds what was written.
     void cancel() { progress_.cancel = true; }
-    bool cancelRequested() const { return progress_.cancel; }
 
 signals:
     // How far the extraction has come, 0 to 1, on the thread that called run().

@@ -1,5 +1,7 @@
 #include "launch/ExtractionReport.h"
 
+#include "launch/NameList.h"
+
 #include <QStringList>
 
 namespace {
@@ -14,10 +16,7 @@ QString entries(qsizetype count)
 // The first names, one a line, and how many more there are.
 QString nameLines(const QStringList& names)
 {
-    QString lines = names.mid(0, kNamesShown).join(QLatin1Char('\n'));
-    if (names.size() > kNamesShown)
-        lines += QStringLiteral("\n… and %1 more").arg(names.size() - kNamesShown);
-    return lines;
+    return firstNamesAndMore(names, kNamesShown, u"\n", u"\n… ");
 }
 
 } // namespace

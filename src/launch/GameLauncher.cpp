@@ -6,6 +6,7 @@
 #include "launch/ExtractionJob.h"
 #include "launch/ExtractionReport.h"
 #include "launch/ListingFile.h"
+#include "launch/NameList.h"
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "launch/StagingMessages.h"
@@ -379,7 +380,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
             text += QStringLiteral(" The game's extracted files were removed.");
         else
             text += QStringLiteral(" These extracted files could not be removed:\n%1")
-                        .arg(QDir::toNativeSeparators(cleanup.notDeleted.mid(0, 10).join(QLatin1Char('\n'))));
+                        .arg(QDir::toNativeSeparators(firstNamesAndMore(cleanup.notDeleted, 10, u"\n", u"\n… ")));
         if (!leftRunning.isEmpty())
             text += QStringLiteral("\n\nThese processes that it started could not be stopped, since they left its "
                                    "process group; end them yourself:\n%1")

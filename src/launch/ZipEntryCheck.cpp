@@ -1,11 +1,13 @@
 #include "launch/ZipEntryCheck.h"
 
 #include "launch/EntryName.h"
+#include "launch/NameList.h"
 #include "launch/ZipDirectory.h"
 #include "launch/ZipEntryReader.h"
 
 namespace {
 
+// Five names still read as one sentence.
 constexpr qsizetype kNamesShown = 5;
 
 QString methodName(std::uint16_t method)
@@ -23,10 +25,7 @@ QString methodName(std::uint16_t method)
 
 QString nameList(const QStringList& names)
 {
-    QString list = names.mid(0, kNamesShown).join(QStringLiteral(", "));
-    if (names.size() > kNamesShown)
-        list += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
-    return list;
+    return firstNamesAndMore(names, kNamesShown, u", ", u" ");
 }
 
 } // namespace

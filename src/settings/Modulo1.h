@@ -16,6 +16,7 @@
 // can build its own.
 
 #include "platform/FileNameResolver.h"
+#include "platform/PathRules.h"
 
 #include <QString>
 
@@ -49,6 +50,19 @@ struct State
     QString PickedPath;      // folder accepted in the browse dialog, "" after cancel
     std::array<QString, 3> ShotNames; // game + ".bmp", ".gif", ".jpg"
     std::int16_t SetupResult = kSetupCancelled; // folder setup dialog: accepted or cancelled
+
+    // Start-up's way in for the program folder and the three folders read
+    // from the settings file: each gets a trailing separator unless its last
+    // character is one already (a root, or a doubled separator that the folder
+    // check must still see). Folders that come in later, from the setup dialog
+    // or the browse dialog, are taken as they are.
+    void setProgramFolder(const QString& folder) { AppDir = withTrailingSeparator(folder); }
+    void setStoredFolders(const QString& emulator, const QString& archives, const QString& screenshots)
+    {
+        PathEmu = withTrailingSeparator(emulator);
+        PathZipRom = withTrailingSeparator(archives);
+        PathScreenShot = withTrailingSeparator(screenshots);
+    }
 
     // AppDir + "RAGE.INI" (an existing "rage.ini" serves on a file system
     // that tells letter cases apart).

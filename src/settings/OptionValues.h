@@ -2,6 +2,8 @@
 // The eight emulator options of one game as the option controls hold them.
 // Lists hold the chosen index (-1 none); check boxes 0 clear, 1 ticked, 2 greyed.
 
+#include <QString>
+
 #include <cstdint>
 
 struct OptionValues
@@ -17,3 +19,12 @@ struct OptionValues
 
     friend bool operator==(const OptionValues&, const OptionValues&) = default;
 };
+
+// Value text: the decimal number at the start of the text (after leading
+// blanks and one sign; 0 when there is none), rounded to the nearest integer,
+// a half going to the even neighbour. A number beyond the 16-bit range counts
+// as 0.
+std::int16_t optionValueFromText(const QString& text);
+// Decimal text without blanks.
+QString optionValueText(std::int16_t value);
+

@@ -149,7 +149,7 @@ const QString kBackgroundInstanceQuestion =
 
 bool PrepareStart(Modulo1::State& state, const QString& programFolder)
 {
-    state.AppDir = withTrailingSeparator(programFolder);
+    state.setProgramFolder(programFolder);
     state.FirstRun = false;
 
     if (!Modulo2::isOrdinaryFile(state.settingsFile())) {
@@ -159,14 +159,11 @@ bool PrepareStart(Modulo1::State& state, const QString& programFolder)
     }
 
     const QString section = QStringLiteral("Path");
-    state.PathEmu = Modulo1::ReadIni(section, QStringLiteral("Rage"), state.settingsFile());
-    state.PathZipRom = Modulo1::ReadIni(section, QStringLiteral("Roms"), state.settingsFile());
-    state.PathScreenShot = Modulo1::ReadIni(section, QStringLiteral("Bmp"), state.settingsFile());
-
+    const QString emulator = Modulo1::ReadIni(section, QStringLiteral("Rage"), state.settingsFile());
+    const QString archives = Modulo1::ReadIni(section, QStringLiteral("Roms"), state.settingsFile());
+    const QString screenshots = Modulo1::ReadIni(section, QStringLiteral("Bmp"), state.settingsFile());
     // In memory only: the file keeps the values as they were written.
-    state.PathEmu = withTrailingSeparator(state.PathEmu);
-    state.PathZipRom = withTrailingSeparator(state.PathZipRom);
-    state.PathScreenShot = withTrailingSeparator(state.PathScreenShot);
+    state.setStoredFolders(emulator, archives, screenshots);
 
     Modulo1::CheckPaths(state);
     // Files staged by a run that was killed while its emulator ran are removed now.

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -214,6 +215,32 @@ TEST(OptionsFrame, ValuesTheProgramNeverWritesLeaveEveryControlDefined)
         EXPECT_EQ(shownOptions(window), c.shown);
         auto* joy = control<QCheckBox>(window, "CheckJoy");
         EXPECT_EQ(joy->isTristate(), c.joystickGreyed);
+    }
+}
+
+TEST(OptionsFrame, EachOptionReachesTheControlOfItsName)
+{
+    // A row that names a control the frame lacks, or two rows on one control,
+    // would show and save an option through the wrong box.
+    OptionsPanel panel;
+    panel.FillCombos();
+    for (const OptionRow& row : kOptionRows) {
+        SCOPED_TRACE(row.key);
+        OptionValues values;
+        values.VideoMode = 0;
+        values.FM = 0;
+        values.*row.value = 1;
+        panel.setValues(values);
+        EXPECT_EQ(panel.values(), values);
+        QWidget* control = panel.findChild<QWidget*>(QLatin1String(row.control));
+        ASSERT_NE(control, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            EXPECT_EQ(combo->currentIndex(), 1);
+        else
+            EXPECT_EQ(qobject_cast<QCheckBox*>(control)->checkState(), Qt::Checked);
+        const auto ticked = panel.findChildren<QCheckBox*>();
+        EXPECT_EQ(std::count_if(ticked.begin(), ticked.end(), [](QCheckBox* box) { return box->isChecked(); }),
+                  qobject_cast<QCheckBox*>(control) ? 1 : 0);
     }
 }
 

@@ -1,6 +1,7 @@
 // The switches made from the eight option values, the command line of both
 // modes, and the way a line is cut into arguments off Windows.
 #include "launch/CommandLine.h"
+#include "settings/OptionTable.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,6 @@ TEST(BuildOptions, SwitchesFollowTheFixedOrderWithSingleBlanks)
         {"nothing chosen", none(), ""},
         {"no selection in either list", with([](auto& v) { v.VideoMode = -1; v.FM = -1; }), ""},
         {"video 1 alone has no blank behind it", with([](auto& v) { v.VideoMode = 1; }), "-d384x256"},
-        {"video 2", with([](auto& v) { v.VideoMode = 2; }), "-d360x256"},
-        {"video 3", with([](auto& v) { v.VideoMode = 3; }), "-d320x400"},
-        {"video 4", with([](auto& v) { v.VideoMode = 4; }), "-d320x240"},
-        {"video 5", with([](auto& v) { v.VideoMode = 5; }), "-d256x256"},
-        {"video 6", with([](auto& v) { v.VideoMode = 6; }), "-d224x288"},
         {"an index past the list adds nothing", with([](auto& v) { v.VideoMode = 7; }), ""},
         {"FM 388h", with([](auto& v) { v.FM = 1; }), "-a"},
         {"FM beyond the list counts as chosen", with([](auto& v) { v.FM = 5; }), "-a"},
@@ -68,6 +64,17 @@ TEST(BuildOptions, SwitchesFollowTheFixedOrderWithSingleBlanks)
     };
     for (const SwitchCase& c : cases)
         EXPECT_EQ(Modulo1::BuildOptions(c.values), QString::fromLatin1(c.switches)) << c.what;
+}
+
+TEST(BuildOptions, EachVideoModeAsksTheEmulatorForTheSizeItsEntryShows)
+{
+    // The list's entry and the switch come from one row; a row whose switch
+    // named another size would start the game in a mode the user did not pick.
+    for (std::size_t index = 1; index < kVideoModes.size(); ++index) {
+        OptionValues values = none();
+        values.VideoMode = static_cast<std::int16_t>(index);
+        EXPECT_EQ(Modulo1::BuildOptions(values), QStringLiteral("-d") + QLatin1String(kVideoModes[index].entry));
+    }
 }
 
 TEST(CommandLine, TheGameIsLowerCaseAndAlwaysFollowedByOneBlank)
