@@ -126,6 +126,9 @@ BENCHMARK(BM_OpenScreenshotDialog)->Unit(benchmark::kMillisecond)->Repetitions(5
 
 void BM_PreviewBmp(benchmark::State& state)
 {
+    // The fixture (40,000 pictures) is made before the timing: run first,
+    // this benchmark would otherwise time its creation.
+    benchmark::DoNotOptimize(scene().bmp.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(Modulo2::loadPicture(scene().bmp, QSize(318, 228)));
 }
@@ -136,6 +139,7 @@ void BM_PreviewWmf(benchmark::State& state)
     // The first metafile of a process loads libwmf's fonts (about a second):
     // once, outside the timing, so that the figure is the per-preview cost
     // however the benchmarks are ordered.
+    // The fixture is made then too.
     Modulo2::loadPicture(scene().wmf, QSize(318, 228));
     for (auto _ : state)
         benchmark::DoNotOptimize(Modulo2::loadPicture(scene().wmf, QSize(318, 228)));

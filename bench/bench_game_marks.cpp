@@ -1,10 +1,19 @@
 // The game list's marks at scale: 40,000 archives, the main window created,
 // shown and its list painted once (the entries that cannot start are greyed
 // right after that first paint), against a list widget filled and painted;
-// the marking itself; and showing the next game with the marks on.
+// the time from the window's show to its first frame on the screen with half
+// the staging folders missing, against every one there; the marking itself;
+// and showing the next game with the marks on. Run it on an X server
+// (run-bench.sh starts Xvfb where it can): there a window is painted before
+// it is mapped, and only there does work put after a paint that nobody saw
+// delay the first frame.
 #include "browser/Form_Main.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QWindow>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kGames = 40000;
@@ -24,10 +36,13 @@ struct Collection
     QTemporaryDir root;
     Modulo1::State state;
 
-    // With `stagingFolders`, the emulator folder holds a staging folder for
+    enum class Staging { None, EveryOtherInLowerCase, All };
+
+    // EveryOtherInLowerCase: the emulator folder holds a staging folder for
     // every other game, named in lower case, so that each lookup of a game's
-    // folder misses the exact name and goes through the name index.
-    explicit Collection(bool stagingFolders = false)
+    // folder misses the exact name and goes through the name index. All:
+    // every game's folder, named as the game.
+    explicit Collection(Staging staging = Staging::None)
     {
         state.AppDir = withTrailingSeparator(root.path());
         state.PathZipRom = state.AppDir + "roms/";
@@ -39,10 +54,11 @@ struct Collection
             QFile file(state.PathZipRom + QStringLiteral("Game%1.zip").arg(i, 5, 10, QLatin1Char('0')));
             file.open(QIODevice::WriteOnly);
         }
-        if (stagingFolders) {
+        if (staging != Staging::None) {
             state.PathEmu = state.AppDir + "emu/";
-            for (int i = 0; i < kGames; i += 2)
-                QDir().mkpath(state.PathEmu + QStringLiteral("game%1").arg(i, 5, 10, QLatin1Char('0')));
+            const bool all = staging == Staging::All;
+            for (int i = 0; i < kGames; i += all ? 1 : 2)
+                QDir().mkpath(state.PathEmu + QString::fromLatin1(all ? "GAME%1" : "game%1").arg(i, 5, 10, QLatin1Char('0')));
         }
     }
 };
@@ -55,19 +71,54 @@ Collection& collection()
 
 Collection& collectionWithStagingFolders()
 {
-    static Collection shared(true);
+    static Collection shared(Collection::Staging::EveryOtherInLowerCase);
     return shared;
 }
 
-// The window shown and its game list painted once, as a user first sees it.
-void paintFirstGame(Form_Main& window)
+Collection& collectionWithAllStagingFolders()
 {
-    window.show();
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    benchmark::DoNotOptimize(list->viewport()->grab().width());
+    static Collection shared(Collection::Staging::All);
+    return shared;
 }
 
-// Baseline for the painted window: the list widget filled and painted once.
+// Notes the first paint of the game list that the window system shows: one
+// while its window is exposed.
+class ExposedPaint : public QObject
+{
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window()->windowHandle()
+            && widget->window()->windowHandle()->isExposed())
+            seen = true;
+        return false;
+    }
+};
+
+// The window shown and its game list painted once on the screen, as a user
+// first sees it, through the event loop: the milliseconds from show() to the
+// start of that paint.
+double paintFirstGame(Form_Main& window)
+{
+    auto* viewport = window.findChild<QListWidget*>("ListGame")->viewport();
+    ExposedPaint exposed;
+    viewport->installEventFilter(&exposed);
+    QElapsedTimer clock;
+    clock.start();
+    window.show();
+    while (!exposed.seen && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    viewport->removeEventFilter(&exposed);
+    return ms;
+}
+
+// Baseline for the painted window: the list widget filled, shown and painted
+// once on the screen, as the window is.
 void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
 {
     Collection& c = collection();
@@ -79,21 +130,31 @@ void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
         dir.setNameFilters({QStringLiteral("*.zip")});
         list.addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
         list.setCurrentRow(0);
+        ExposedPaint exposed;
+        list.viewport()->installEventFilter(&exposed);
+        QElapsedTimer clock;
+        clock.start();
         list.show();
-        benchmark::DoNotOptimize(list.viewport()->grab().width());
+        while (!exposed.seen && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        list.viewport()->removeEventFilter(&exposed);
     }
 }
 BENCHMARK(BM_ListFolderIntoListWidgetPainted)->Unit(benchmark::kMillisecond);
 
 // Created, shown and painted. The entries that cannot start are marked right
-// after this first paint (BM_MarkVisibleGames).
+// after this first paint (BM_MarkVisibleGames). The counter is the time from
+// the show to the first frame on the screen.
 void mainWindowPainted(benchmark::State& state, Collection& c)
 {
+    std::vector<double> showToFrame;
     for (auto _ : state) {
         FileNameResolver::shared().clear();
         Form_Main window(c.state);
-        paintFirstGame(window);
+        showToFrame.push_back(paintFirstGame(window));
     }
+    std::sort(showToFrame.begin(), showToFrame.end());
+    state.counters["show_to_frame_ms"] = showToFrame.empty() ? 0 : showToFrame[showToFrame.size() / 2];
 }
 
 // No game has a staging folder (the emulator folder holds two other folders).
@@ -109,6 +170,37 @@ void BM_MainWindowPainted20000StagingFolders(benchmark::State& state)
     mainWindowPainted(state, collectionWithStagingFolders());
 }
 BENCHMARK(BM_MainWindowPainted20000StagingFolders)->Unit(benchmark::kMillisecond);
+
+// Every game has its staging folder, named as the game: no name index.
+void BM_MainWindowPaintedAllStagingFolders(benchmark::State& state)
+{
+    mainWindowPainted(state, collectionWithAllStagingFolders());
+}
+BENCHMARK(BM_MainWindowPaintedAllStagingFolders)->Unit(benchmark::kMillisecond);
+
+// From the show to the first frame on the screen alone, half the staging
+// folders missing against all of them there: the marks must not come in
+// between (the gap within 2 ms of the all-present case).
+void showToFirstFrame(benchmark::State& state, Collection& c)
+{
+    for (auto _ : state) {
+        FileNameResolver::shared().clear();
+        Form_Main window(c.state);
+        state.SetIterationTime(paintFirstGame(window) / 1000);
+    }
+}
+
+void BM_ShowToFirstFrameHalfStagingFoldersMissing(benchmark::State& state)
+{
+    showToFirstFrame(state, collectionWithStagingFolders());
+}
+BENCHMARK(BM_ShowToFirstFrameHalfStagingFoldersMissing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_ShowToFirstFrameAllStagingFolders(benchmark::State& state)
+{
+    showToFirstFrame(state, collectionWithAllStagingFolders());
+}
+BENCHMARK(BM_ShowToFirstFrameAllStagingFolders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // Marking the visible entries after the first paint, with 20,000 staging
 // folders in another letter case: the first check indexes the emulator
@@ -140,7 +232,7 @@ void BM_ShowNextGamePainted(benchmark::State& state)
     int row = 0;
     for (auto _ : state) {
         list->setCurrentRow(++row % 8);
-        benchmark::DoNotOptimize(list->viewport()->grab().width());
+        list->viewport()->repaint();
     }
 }
 BENCHMARK(BM_ShowNextGamePainted)->Unit(benchmark::kMicrosecond);

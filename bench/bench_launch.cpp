@@ -1,7 +1,8 @@
 // The launch's costs: extracting a 50 MB archive of 200 files into an empty
-// staging folder (beside bsdtar and unzip on the same archive), removing the
-// 200 files again (beside rm), and the program's processor time while an
-// emulator runs for ten seconds.
+// staging folder (beside bsdtar and unzip on the same archive), the same for
+// an archive of 20,000 tiny files, removing the files again after a sync
+// (beside rm), and the program's processor time while an emulator runs for
+// ten seconds.
 #include "launch/ExtractionJob.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
@@ -24,6 +25,10 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +108,32 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
+}
+
+// Puts the files of `folder` on the disk and out of the page cache, as a
+// clean-up after a sync or a long emulator run finds them: the file system
+// synced once, then every file's cached pages given back. (Dropping the whole
+// machine's caches would reach other programs' files; this reaches only ours.)
+void settleOnDisk(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int folderFd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    ::syncfs(folderFd);
+    if (DIR* dir = ::fdopendir(::dup(folderFd))) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_type != DT_REG)
+                continue;
+            const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+        }
+        ::closedir(dir);
+    }
+    ::close(folderFd);
 }
 
 void runTool(benchmark::State& state, const QString& tool, const QStringList& arguments)
@@ -206,7 +237,7 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
     }
     tiny.countPerFile(state, files);
 }
-BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_BsdtarManyTinyFiles(benchmark::State& state)
 {
@@ -220,7 +251,65 @@ void BM_BsdtarManyTinyFiles(benchmark::State& state)
     }
     tiny.countPerFile(state, files);
 }
-BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UnzipManyTinyFiles(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    TinyFiles tiny(files);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = tiny.freshStaging();
+        state.ResumeTiming();
+        runTool(state, "unzip", {"-o", "-qq", tiny.archive, "-d", staging});
+    }
+    tiny.countPerFile(state, files);
+}
+BENCHMARK(BM_UnzipManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The clean-up of many tiny files from the staging record, after a sync.
+void BM_DeleteManyTinyFiles(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    TinyFiles tiny(files);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StagingManifest manifest;
+        const QString staging = beginEmptyStaging(tiny.root, "MANY", manifest);
+        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, manifest);
+        settleOnDisk(staging);
+        state.ResumeTiming();
+        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
+        if (!result.ok || cleaned.filesDeleted != files)
+            state.SkipWithError("staging or clean-up failed");
+        state.PauseTiming();
+        manifest.discard();
+        state.ResumeTiming();
+    }
+    tiny.countPerFile(state, files);
+}
+BENCHMARK(BM_DeleteManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// `rm -rf` of the same staged folder, after a sync.
+void BM_RmManyTinyFiles(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    TinyFiles tiny(files);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StagingManifest manifest;
+        const QString staging = beginEmptyStaging(tiny.root, "MANY", manifest);
+        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, manifest);
+        manifest.discard();
+        settleOnDisk(staging);
+        if (!result.ok)
+            state.SkipWithError("staging failed");
+        state.ResumeTiming();
+        runTool(state, "rm", {"-rf", staging});
+    }
+    tiny.countPerFile(state, files);
+}
+BENCHMARK(BM_RmManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Files at every level of a folder chain as deep as entries may go: staging
 // and clean-up should grow with the depth, not with its square or cube.
@@ -284,7 +373,9 @@ void BM_DeleteExtractedFiles(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        const StagingManifest::Contents record = f.extract(f.freshStaging());
+        const QString staging = f.freshStaging();
+        const StagingManifest::Contents record = f.extract(staging);
+        settleOnDisk(staging);
         state.ResumeTiming();
         const CleanupResult result = Modulo1::DeleteExtractedFiles(record);
         if (result.filesDeleted != kFiles)
@@ -331,6 +422,7 @@ void BM_RmBaseline(benchmark::State& state)
         QStringList arguments{"-f"};
         for (int i = 0; i < kFiles; ++i)
             arguments << staging + QStringLiteral("BIG%1.ROM").arg(i);
+        settleOnDisk(staging);
         state.ResumeTiming();
         runTool(state, "rm", arguments);
     }

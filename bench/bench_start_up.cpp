@@ -1,8 +1,12 @@
 // Start-up to the first painted frame, measured from outside: the program is
 // started as a process on a collection of a given size and stopped once it
-// reports its first paint (MARQUEE_REPORT_FIRST_PAINT), beside a minimal Qt
-// program of ours (support/minimal_start.cpp) that lists the same archives
-// into a list widget and shows the first game's screenshot. The two are
+// reports its first frame on the screen (MARQUEE_REPORT_FIRST_PAINT), beside
+// a minimal Qt program of ours (support/minimal_start.cpp) that does the same
+// work: reads the settings file, lists the same archives into a list widget
+// of uniform item sizes, finds the first game's screenshot without regard to
+// case and shows it. Both run on the window system of the environment:
+// run-bench.sh starts an X server (Xvfb) for them where it can, the offscreen
+// platform otherwise; the label says which. The two are
 // started alternately in the same run; the figures are medians, and the time
 // ratio is the median of the ratios of the two starts of each round, so that
 // the load of a shared machine, which drifts, falls on both sides of a ratio.
@@ -187,8 +191,8 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
     }
     ::setenv("MARQUEE_REPORT_FIRST_PAINT", "1", 1);
     const std::vector<std::string> marquee{QFile::encodeName(collection.program).toStdString()};
-    const std::vector<std::string> minimal{MARQUEE_MINIMAL_START_PATH, QFile::encodeName(collection.roms).toStdString(),
-                                           QFile::encodeName(collection.firstShot).toStdString()};
+    const std::vector<std::string> minimal{MARQUEE_MINIMAL_START_PATH,
+                                           QFile::encodeName(collection.app + "RAGE.INI").toStdString()};
     // A small collection starts in about 40 ms, where the machine's own noise is
     // a large share of each start: more rounds steady its median.
     const int rounds = games >= 100000 ? 5 : games >= 10000 ? 11 : 61;
@@ -237,6 +241,10 @@ void BM_StartUpToFirstPaint(benchmark::State& state)
     state.counters["settings_mb"] = settingsMb;
     // Held to: at most 1.5 times the minimal program's memory plus the settings file's size.
     state.counters["memory_ratio"] = oursMb / (1.5 * theirsMb + settingsMb);
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    state.SetLabel(platform.startsWith("xcb") && qEnvironmentVariableIsSet("DISPLAY") ? "X server"
+                   : platform.isEmpty()                                            ? "default platform"
+                                                                                   : platform.toStdString());
 }
 BENCHMARK(BM_StartUpToFirstPaint)
     ->Arg(100)

@@ -28,11 +28,40 @@ options=(--benchmark_enable_random_interleaving=true)
 
 programs=$(find "$bench" -maxdepth 1 -type f -executable -name 'bench_*' -printf '%f\n' | sort)
 [ -n "$programs" ] || { echo "no benchmark programs in $bench/" >&2; exit 1; }
+
+# The start-up and first-frame benchmarks run on a real X server where one
+# can be started (a private Xvfb on a free display number): only there is a
+# window mapped, exposed and painted as a user sees it. Elsewhere they run
+# offscreen, and say so.
+on_screen_programs="bench_start_up bench_game_marks"
+xvfb_pid=""
+x_display=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+if command -v Xvfb >/dev/null 2>&1; then
+  exec 3>"$out/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 50); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
+  [ -s "$out/xvfb.display" ] && x_display=":$(head -n1 "$out/xvfb.display")"
+fi
+if [ -n "$x_display" ]; then
+  window_system="a real X server (Xvfb, display $x_display)"
+else
+  window_system="the offscreen platform (no X server could be started)"
+fi
+echo "Start-up and first-frame benchmarks run on $window_system."
+echo "Load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+
 status=0
 for program in $programs; do
   echo "=== $program"
+  environment=()
+  if [ -n "$x_display" ] && [[ " $on_screen_programs " == *" $program "* ]]; then
+    environment=(env DISPLAY="$x_display" QT_QPA_PLATFORM=xcb)
+  fi
   if ! /usr/bin/time -f '%M %e' -o "$out/$program.time" \
-       "$bench/$program" "${options[@]}" --benchmark_out="$out/$program.json" --benchmark_out_format=json; then
+       "${environment[@]}" "$bench/$program" "${options[@]}" --benchmark_out="$out/$program.json" --benchmark_out_format=json; then
     echo "$program FAILED" >&2
     status=1
   fi
@@ -52,7 +81,13 @@ figures() {
         scale = (unit == "ns") ? 1e-6 : (unit == "us") ? 1e-3 : (unit == "s") ? 1e3 : 1
         if (type == "iteration" || agg == "median") {
           sub(/_median$/, "", name)
+          # The name with its arguments ("BM_X/20000"), then the bare name
+          # (the figure of its first arguments).
+          withArgs = name
+          gsub(/\/[a-z_]+:[^\/]*/, "", withArgs)
+          gsub(/\/(real_time|manual_time|process_time)/, "", withArgs)
           sub(/\/.*$/, "", name)
+          if (withArgs != name && !(withArgs in seen)) { seen[withArgs] = 1; printf "%s %s %.6f\n", program, withArgs, real * scale }
           if (!(name in seen)) { seen[name] = 1; printf "%s %s %.6f\n", program, name, real * scale }
         }
         type = ""; agg = ""
@@ -98,9 +133,12 @@ bench_ini|BM_SaveOneGameIn40000Ansi|BM_DurableReplaceBaseline|1.3|0|the same in 
 bench_browser|BM_DecodeJpegForTheBox|BM_LibjpegEighthScaleDecode|1.0|10|4000x3000 JPEG shown within libjpeg's 1/8-scale decode + 10 ms
 bench_launch|BM_UnZip|BM_BsdtarBaseline|1.2|0|staging within 1.2x of bsdtar -xf
 bench_launch|BM_UnZip|BM_UnzipBaseline|0.6667|0|staging at least 1.5x faster than unzip
-bench_launch|BM_DeleteExtractedFiles|BM_RmBaseline|1.1|0|clean-up within 1.1x of rm
+bench_launch|BM_DeleteExtractedFiles|BM_RmBaseline|1.1|0|clean-up within 1.1x of rm, after a sync
+bench_launch|BM_UnZipManyTinyFiles/20000|BM_BsdtarManyTinyFiles/20000|1.0|0|20,000 tiny files staged no slower than bsdtar -xf
+bench_launch|BM_DeleteManyTinyFiles/20000|BM_RmManyTinyFiles/20000|1.0|0|their clean-up no slower than rm -rf, after a sync
 bench_ini|BM_ReadIniCached|BM_ReadIniFullParse|0.01|0|cached read at least 100x faster than a parse
 bench_dialogs|BM_OpenScreenshotDialog|BM_ListFolderIntoListWidget|2.0|0|screenshot dialog within 2x of listing + list widget
+bench_game_marks|BM_ShowToFirstFrameHalfStagingFoldersMissing|BM_ShowToFirstFrameAllStagingFolders|1.0|2|first frame with half the staging folders missing within 2 ms of all present
 PAIRS
 
 echo
@@ -133,9 +171,9 @@ while IFS='|' read -r program name counter limit words; do
     printf "%-32s %-18s %10.3f   %s: %s\n", n, c, v, words, verdict }'
   [ "$ok" = 1 ] || missed=$((missed + 1))
 done <<'COUNTERS'
-bench_start_up|BM_StartUpToFirstPaint/100/|time_ratio|1.2|100 games: within 1.2x of the minimal Qt program
-bench_start_up|BM_StartUpToFirstPaint/40000/|time_ratio|1.2|40,000 games: within 1.2x of the minimal Qt program
-bench_start_up|BM_StartUpToFirstPaint/160000/|time_ratio|1.2|160,000 games: within 1.2x of the minimal Qt program
+bench_start_up|BM_StartUpToFirstPaint/100/|time_ratio|1.05|100 games: within 1.05x of the same-work minimal Qt program
+bench_start_up|BM_StartUpToFirstPaint/40000/|time_ratio|0.8|40,000 games: at most 0.8x of the same-work minimal Qt program
+bench_start_up|BM_StartUpToFirstPaint/160000/|time_ratio|1.2|160,000 games: within 1.2x of the same-work minimal Qt program
 bench_start_up|BM_StartUpToFirstPaint/100/|memory_ratio|1.0|100 games: memory within 1.5x minimal + settings file
 bench_start_up|BM_StartUpToFirstPaint/40000/|memory_ratio|1.0|40,000 games: memory within 1.5x minimal + settings file
 bench_start_up|BM_StartUpToFirstPaint/160000/|memory_ratio|1.0|160,000 games: memory within 1.5x minimal + settings file
@@ -144,6 +182,7 @@ bench_launch|BM_CpuDuringTenSecondRun|cpu_ms_during_run|50|front end CPU during 
 COUNTERS
 
 echo
+echo "Start-up and first-frame benchmarks ran on $window_system."
 echo "=== Peak memory"
 for program in $programs; do
   [ -f "$out/$program.time" ] || continue

@@ -9,6 +9,7 @@
 #include "dialogs/DialogFlows.h"
 #include "launch/CommandLine.h"
 #include "launch/GameLauncher.h"
+#include "platform/AfterFirstFrame.h"
 #include "platform/DesignedLook.h"
 #include "platform/FocusReturn.h"
 #include "platform/FolderList.h"
@@ -122,6 +123,10 @@ void Form_Main::buildControls()
     dirGame_->setGeometry(Twips::rect(50, 3480, 4740, 1980));
     dirGame_->setPalette(listPalette);
     dirGame_->setFont(listFont);
+    // In archive mode the folder list lies behind the game list: its folder
+    // (at first the current one, often the screenshots folder) is read when
+    // it is first brought to the front.
+    dirGame_->holdListing(state_.RomMode != Modulo1::kFolderMode);
     dirGame_->setPath(QDir::currentPath());
     dirGame_->setAccessibleName(QStringLiteral("Game folders"));
     connect(dirGame_, &FolderList::pathChanged, this, &Form_Main::DirGame_Change);
@@ -133,15 +138,16 @@ void Form_Main::buildControls()
     listGame_->setFont(listFont);
     listGame_->setUniformItemSizes(true);
     listGame_->setAccessibleName(QStringLiteral("Games"));
-    // The marks wait for the first paint to be over: finding the first
-    // missing staging folder may index a large emulator folder.
+    // The marks wait for the first frame on the screen: finding the first
+    // missing staging folder may index a large emulator folder. Then the
+    // visible rows are marked, the others as they come into view.
     listGame_->setItemDelegate(new GameListDelegate(
         [this](int row) {
             if (marksShown_)
                 return cannotStartReason(row);
             if (!marksPending_) {
                 marksPending_ = true;
-                QTimer::singleShot(0, this, [this] {
+                AfterFirstFrame::run(listGame_, [this] {
                     marksShown_ = true;
                     listGame_->viewport()->update();
                     describeCurrentGame();
@@ -389,6 +395,8 @@ void Form_Main::bringListToFront(std::int16_t mode)
     QWidget* front = folderMode ? static_cast<QWidget*>(dirGame_) : listGame_;
     QWidget* back = folderMode ? static_cast<QWidget*>(listGame_) : dirGame_;
     const bool hadFocus = back->hasFocus() || !focusWidget();
+    if (folderMode)
+        dirGame_->holdListing(false);
     front->raise();
     // The list behind cannot be seen: it takes neither the focus nor keys,
     // is not drawn, and is hidden, so that a screen reader does not report

@@ -74,12 +74,10 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, cons
     auto deleteRecorded = [&](const QString& relative) {
         if (!remaining.remove(relative) || !cleanRelativePath(relative))
             return;
-        const Modulo2::FolderHandle::Kind kind = staging.kind(relative);
-        if (kind == Modulo2::FolderHandle::Kind::Missing)
-            return;
-        if (staging.removeFile(relative, record.fileIdentities.value(relative)))
+        bool missing = false;
+        if (staging.removeFile(relative, record.fileIdentities.value(relative), &missing))
             ++result.filesDeleted;
-        else
+        else if (!missing) // a file gone already needs no word
             result.notDeleted << stagedPath(record.stagingFolder, relative);
     };
 

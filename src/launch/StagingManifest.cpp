@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
 
 const QByteArray kMagic = "marquee-staging 2";
@@ -29,6 +32,36 @@ QString decoded(const QByteArray& value)
 QString absolutePath(const QString& path)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+}
+
+// Writes the UTF-8 form of `value` at `out` as QUrl::toPercentEncoding
+// writes it (letters, digits and "-._~" as they are, every other byte as
+// %XX) and returns the end; `out` has room for 9 bytes per character.
+char* writePercentEncoded(char* out, const QString& value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto put = [&out](unsigned char byte) {
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        if (plain) {
+            *out++ = char(byte);
+        } else {
+            *out++ = '%';
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 0xF];
+        }
+    };
+    const QChar* chars = value.constData();
+    const qsizetype size = value.size();
+    qsizetype ascii = 0;
+    for (; ascii < size && chars[ascii].unicode() < 0x80; ++ascii)
+        put((unsigned char)(chars[ascii].unicode()));
+    if (ascii < size) {
+        // Names beyond ASCII (rare) go through the full conversion.
+        for (const char byte : QStringView(value).sliced(ascii).toUtf8())
+            put((unsigned char)byte);
+    }
+    return out;
 }
 
 QStringList identityFields(const FileIdentity& id, bool withTime)
@@ -53,6 +86,15 @@ FileIdentity identityFrom(const QStringList& fields, qsizetype first)
         id.modified = fields[first + 3].toLongLong();
     }
     return id;
+}
+
+// What a "-made" line keeps of an identity, as its reading gives it back.
+FileIdentity deviceAndInode(const FileIdentity& made)
+{
+    FileIdentity known;
+    known.device = made.device;
+    known.inode = made.inode;
+    return known;
 }
 
 // Applies one line of the record to `contents`: the one reading of a line,
@@ -225,27 +267,42 @@ bool StagingManifest::lockEmulatorFolder(QString* error)
 
 bool StagingManifest::addFolder(const QString& relativePath)
 {
-    return appendLine("folder", {relativePath});
+    if (!appendPathLine("folder", relativePath, nullptr, false))
+        return false;
+    contents_.folders << relativePath;
+    return true;
 }
 
 bool StagingManifest::folderMade(const QString& relativePath, const FileIdentity& made)
 {
-    return appendLine("folder-made", QStringList{relativePath} + identityFields(made, false));
+    if (!appendPathLine("folder-made", relativePath, &made, false))
+        return false;
+    contents_.folderIdentities.insert(relativePath, deviceAndInode(made));
+    return true;
 }
 
 bool StagingManifest::addFile(const QString& relativePath)
 {
-    return appendLine("file", {relativePath});
+    if (!appendPathLine("file", relativePath, nullptr, false))
+        return false;
+    contents_.files << relativePath;
+    return true;
 }
 
 bool StagingManifest::fileMade(const QString& relativePath, const FileIdentity& made)
 {
-    return appendLine("file-made", QStringList{relativePath} + identityFields(made, false));
+    if (!appendPathLine("file-made", relativePath, &made, false))
+        return false;
+    contents_.fileIdentities.insert(relativePath, deviceAndInode(made));
+    return true;
 }
 
 bool StagingManifest::fileWritten(const QString& relativePath, const FileIdentity& written)
 {
-    return appendLine("file-written", QStringList{relativePath} + identityFields(written, true));
+    if (!appendPathLine("file-written", relativePath, &written, true, true))
+        return false;
+    contents_.fileIdentities.insert(relativePath, written);
+    return true;
 }
 
 bool StagingManifest::markListed()
@@ -268,8 +325,16 @@ bool StagingManifest::setProcessId(qint64 processId, const QString& program)
     return mark.isEmpty() || appendLine("started", {mark});
 }
 
+StagingManifest::~StagingManifest()
+{
+    // A record left for a later start (not discarded) is left whole.
+    if (!pending_.isEmpty() && file_.isOpen())
+        file_.append(pending_);
+}
+
 void StagingManifest::discard()
 {
+    pending_.resize(0);
     staging_.close();
     file_.removeAndClose();
     emulatorLock_.release();
@@ -283,8 +348,56 @@ bool StagingManifest::appendLine(const QByteArray& keyword, const QStringList& f
     for (const QString& field : fields)
         line += ' ' + encoded(field);
     line += '\n';
-    if (!file_.append(line))
+    if (!writeLine(line))
         return false;
     applyLine(contents_, keyword, fields);
     return true;
+}
+
+bool StagingManifest::writeLine(QByteArrayView line)
+{
+    if (pending_.isEmpty())
+        return file_.append(line);
+    pending_.append(line);
+    const bool written = file_.append(pending_);
+    pending_.resize(0); // keeps its room for the next one
+    return written;
+}
+
+bool StagingManifest::appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity,
+                                     bool withTime, bool withNextLine)
+{
+    // A line for every created file and folder: written into one reused
+    // buffer, in the same form as appendLine() writes (numbers need no
+    // encoding).
+    if (!file_.isOpen())
+        return false;
+    const qsizetype keywordSize = qsizetype(qstrlen(keyword));
+    constexpr qsizetype kNumbersRoom = 4 * 22;
+    const qsizetype room = keywordSize + 2 + 9 * relativePath.size() + kNumbersRoom;
+    if (line_.size() < room)
+        line_.resize(room);
+    char* const start = line_.data();
+    char* out = std::copy_n(keyword, keywordSize, start);
+    *out++ = ' ';
+    out = writePercentEncoded(out, relativePath);
+    const auto putNumber = [&out](auto number) {
+        *out++ = ' ';
+        out = std::to_chars(out, out + 21, number).ptr;
+    };
+    if (identity) {
+        putNumber(identity->device);
+        putNumber(identity->inode);
+        if (withTime) {
+            putNumber(identity->size);
+            putNumber(identity->modified);
+        }
+    }
+    *out++ = '\n';
+    const QByteArrayView line(start, out - start);
+    if (withNextLine && pending_.isEmpty()) {
+        pending_.append(line);
+        return true;
+    }
+    return writeLine(line);
 }

@@ -80,6 +80,7 @@ public:
     static QString absoluteFolder(const QString& folder);
 
     StagingManifest() = default;
+    ~StagingManifest();
     StagingManifest(const StagingManifest&) = delete;
     StagingManifest& operator=(const StagingManifest&) = delete;
 
@@ -103,7 +104,11 @@ public:
     bool recordOfAnotherUser() const { return recordOfAnotherUser_; }
 
     // Each call appends one line and hands it to the operating system at
-    // once, so that a program killed right after the call leaves it on disk.
+    // once, so that a program killed right after the call leaves it on disk;
+    // but fileWritten()'s line goes out with the next line (one write for
+    // the two, at the next entry, the listing's line or the end of the
+    // record's use). Until then the file is known by the identity that
+    // fileMade() recorded, which lets a later start delete it all the same.
     bool addFolder(const QString& relativePath);
     bool folderMade(const QString& relativePath, const FileIdentity& made);
     bool addFile(const QString& relativePath);
@@ -124,6 +129,12 @@ public:
 
 private:
     bool appendLine(const QByteArray& keyword, const QStringList& fields = {});
+    // The same for the per-entry lines: a relative path, then the identity's
+    // device and inode, and its size and time when `withTime`.
+    bool appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity, bool withTime,
+                        bool withNextLine = false);
+    // Writes `line` after the line held back for it, in one write.
+    bool writeLine(QByteArrayView line);
     // Takes the emulator folder's lock unless held; false when another
     // process holds it.
     bool lockEmulatorFolder(QString* error);
@@ -134,6 +145,8 @@ private:
     Modulo2::FolderLock emulatorLock_;
     Modulo2::FolderHandle staging_;
     Contents contents_;
+    QByteArray line_;    // reused for every per-entry line
+    QByteArray pending_; // a line held back to go out with the next one
     QString path_;
     QString emulatorFolder_;
     bool heldByAnother_ = false;

@@ -6,6 +6,9 @@
 #else
 #include <QFile>
 
+#include <cstdint>
+#include <cstring>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +46,12 @@ bool DirectoryScan::next()
 QString DirectoryScan::name() const
 {
     return QString::fromStdU16String(handle_->it->path().filename().u16string());
+}
+
+void DirectoryScan::nameAndFolded(QString* name, QString* folded) const
+{
+    *name = this->name();
+    *folded = name->toCaseFolded();
 }
 
 DirectoryScan::Kind DirectoryScan::kind() const
@@ -92,6 +101,49 @@ QString DirectoryScan::name() const
     // File names are UTF-8 here, as QFile::decodeName takes them, without
     // building a decoder for every name.
     return QString::fromUtf8(handle_->entry->d_name);
+}
+
+void DirectoryScan::nameAndFolded(QString* name, QString* folded) const
+{
+    const char* bytes = handle_->entry->d_name;
+    const qsizetype size = qsizetype(std::strlen(bytes));
+    // Eight bytes at a time: any byte of 0x80 or more, and (for ASCII bytes,
+    // where adding cannot carry into the next byte) any of 'A' to 'Z'.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x80 * kOnes;
+    std::uint64_t high = 0;
+    std::uint64_t capitalBits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        high |= word;
+        capitalBits |= (word + (0x80 - 'A') * kOnes) & ~(word + (0x80 - 'Z' - 1) * kOnes);
+    }
+    bool ascii = (high & kHigh) == 0;
+    bool capitals = (capitalBits & kHigh) != 0;
+    for (; i < size; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        ascii = ascii && byte < 0x80;
+        capitals = capitals || (byte >= 'A' && byte <= 'Z');
+    }
+    if (!ascii) {
+        *name = QString::fromUtf8(bytes, size);
+        *folded = name->toCaseFolded();
+        return;
+    }
+    // ASCII folds as its letters lower-cased, nothing else.
+    *name = QString::fromLatin1(bytes, size);
+    if (!capitals) {
+        *folded = *name;
+        return;
+    }
+    *folded = QString(size, Qt::Uninitialized);
+    QChar* out = folded->data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        out[i] = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    }
 }
 
 DirectoryScan::Kind DirectoryScan::kind() const

@@ -29,6 +29,12 @@ public:
     // The current entry's name.
     QString name() const;
 
+    // The name and its case-folded form (QString::toCaseFolded). A name of
+    // ASCII letters (nearly every file name) is folded in the same pass as
+    // its conversion, and one without capitals is its own folded form,
+    // shared rather than copied.
+    void nameAndFolded(QString* name, QString* folded) const;
+
     // What the current entry is; a link counts as what it leads to, a broken
     // link, a device, a pipe or a socket as Other.
     enum class Kind { File, Folder, Other };

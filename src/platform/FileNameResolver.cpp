@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -111,19 +112,26 @@ const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& f
     // The directory is read as it lies, unsorted: of several case-variants the
     // smallest name is kept, so the choice does not depend on the order of the
     // entries. The names are gathered first so that the table is sized once.
-    QStringList names;
-    names.reserve(index.namesByFoldedName.capacity());
-    for (DirectoryScan scan(key); scan.next();)
-        names.append(scan.name());
+    struct Entry
+    {
+        QString folded;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(index.namesByFoldedName.size()));
+    for (DirectoryScan scan(key); scan.next();) {
+        Entry& entry = entries.emplace_back();
+        scan.nameAndFolded(&entry.name, &entry.folded);
+    }
     index.namesByFoldedName.clear();
-    index.namesByFoldedName.reserve(names.size());
-    for (QString& entry : names) {
+    index.namesByFoldedName.reserve(qsizetype(entries.size()));
+    for (Entry& entry : entries) {
         // One lookup per entry; a directory entry's name is never empty, so an
         // empty slot is a new one. Case-variants differ within one Unicode
         // plane, where UTF-16 order is code-point order.
-        QString& kept = index.namesByFoldedName[entry.toCaseFolded()];
-        if (kept.isEmpty() || entry < kept)
-            kept = std::move(entry);
+        QString& kept = index.namesByFoldedName[entry.folded];
+        if (kept.isEmpty() || entry.name < kept)
+            kept = std::move(entry.name);
     }
     return index;
 }

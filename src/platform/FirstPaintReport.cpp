@@ -1,7 +1,8 @@
 #include "platform/FirstPaintReport.h"
 
+#include "platform/AfterFirstFrame.h"
+
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -23,8 +24,9 @@ bool FirstPaintReport::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         // The paint event comes before the frame is flushed to the window
-        // system; a zero timer runs once that flush has returned.
-        QTimer::singleShot(0, this, [this] {
+        // system, and a window may be painted before it is shown: the report
+        // waits for the frame on the screen.
+        AfterFirstFrame::run(qobject_cast<QWidget*>(watched), [this] {
             std::fputs("first-paint\n", stderr);
             std::fflush(stderr);
             deleteLater();

@@ -77,22 +77,62 @@ int openSubfolder(int parent, const QByteArray& name)
     return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// The folder that holds a path's last component: the handle's own folder,
+// borrowed, for a name at its top (most staged files; no descriptor to make
+// and close for them), else a folder opened on the way.
+class ParentFolder
+{
+public:
+    ParentFolder() = default;
+    static ParentFolder borrowed(int fd)
+    {
+        ParentFolder parent;
+        parent.fd_ = fd;
+        return parent;
+    }
+    static ParentFolder owned(ScopedFd fd)
+    {
+        ParentFolder parent;
+        parent.fd_ = fd.get();
+        parent.owned_ = std::move(fd);
+        return parent;
+    }
+    int get() const { return fd_; }
+
+private:
+    ScopedFd owned_;
+    int fd_ = -1;
+};
+
+bool isPlainName(QStringView name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 // Walks to the folder that holds the last component of `relative`, never
 // through a link. On failure errno tells why (ENOENT: a folder is missing;
 // ENOTDIR or ELOOP: a file or a link is on the way; EINVAL: a bad path).
-ScopedFd openParent(int root, const QString& relative, QByteArray* leaf)
+ParentFolder openParent(int root, const QString& relative, QByteArray* leaf)
 {
+    if (!relative.contains(QLatin1Char('/'))) {
+        if (!isPlainName(relative)) {
+            errno = EINVAL;
+            return ParentFolder();
+        }
+        *leaf = QFile::encodeName(relative);
+        return ParentFolder::borrowed(root);
+    }
     const std::optional<QStringList> parts = componentsOf(relative);
     if (!parts) {
         errno = EINVAL;
-        return ScopedFd();
+        return ParentFolder();
     }
     ScopedFd current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     for (qsizetype i = 0; current.get() >= 0 && i + 1 < parts->size(); ++i)
         current.reset(openSubfolder(current.get(), QFile::encodeName(parts->at(i))));
     if (current.get() >= 0)
         *leaf = QFile::encodeName(parts->last());
-    return current;
+    return ParentFolder::owned(std::move(current));
 }
 
 } // namespace
@@ -190,7 +230,7 @@ FolderHandle::Kind FolderHandle::kind(const QString& relative) const
     if (!isOpen())
         return Kind::Unreachable;
     QByteArray leaf;
-    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     if (parent.get() < 0)
         return errno == ENOENT ? Kind::Missing : Kind::Unreachable;
     struct stat status {};
@@ -210,7 +250,7 @@ FileIdentity FolderHandle::identity(const QString& relative) const
     if (!isOpen())
         return {};
     QByteArray leaf;
-    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     struct stat status {};
     if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
@@ -265,7 +305,7 @@ FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int perm
     if (!isOpen())
         return file;
     QByteArray leaf;
-    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     if (parent.get() < 0) {
         if (error)
             *error = qt_error_string(errno);
@@ -289,15 +329,20 @@ FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int perm
     return file;
 }
 
-bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
+bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written, bool* missing) const
 {
+    if (missing)
+        *missing = false;
     if (!isOpen())
         return false;
     QByteArray leaf;
-    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     struct stat status {};
-    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (missing)
+            *missing = errno == ENOENT;
         return false;
+    }
     const bool ours = written.isSet() ? FileIdentity::fromStat(status).unchangedSince(written)
                                       : S_ISREG(status.st_mode) && status.st_size == 0;
     if (!ours || S_ISDIR(status.st_mode))
@@ -310,7 +355,7 @@ bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& mad
     if (!isOpen())
         return false;
     QByteArray leaf;
-    const ScopedFd parent = openParent(handle_->fd.get(), relative, &leaf);
+    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     struct stat status {};
     if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISDIR(status.st_mode))
@@ -501,9 +546,11 @@ FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int perm
     return file;
 }
 
-bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
+bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written, bool* missing) const
 {
     const Kind found = kind(relative);
+    if (missing)
+        *missing = found == Kind::Missing;
     if (found == Kind::Missing || found == Kind::Unreachable || found == Kind::Folder)
         return false;
     const FileIdentity now = identityOfPath(handle_->root + relative);

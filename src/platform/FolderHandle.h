@@ -83,7 +83,9 @@ public:
     // describes (FileIdentity::unchangedSince). With no identity known (the
     // program ended between naming and creating it) only an empty regular
     // file is deleted: it can hold nothing of anyone's. Never follows a link.
-    bool removeFile(const QString& relative, const FileIdentity& written) const;
+    // `missing` is set when nothing stands there (or a folder on the way is
+    // missing).
+    bool removeFile(const QString& relative, const FileIdentity& written, bool* missing = nullptr) const;
     // Deletes the folder when it is empty, a real folder, and (where `made`
     // is known) still the one the program made.
     bool removeFolder(const QString& relative, const FileIdentity& made) const;

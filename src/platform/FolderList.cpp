@@ -125,7 +125,9 @@ bool FolderList::setPath(const QString& folder)
     const QFileInfo info(target);
     if (!info.isDir() || !info.isReadable())
         return false;
-    if (!fill(target))
+    if (held_)
+        stale_ = true;
+    else if (!fill(target))
         return false;
     const bool changed = target != path_;
     path_ = target;
@@ -138,7 +140,22 @@ bool FolderList::refresh()
 {
     if (path_.isEmpty())
         return false;
+    if (held_) {
+        stale_ = true;
+        const QFileInfo info(path_);
+        return info.isDir() && info.isReadable();
+    }
     return fill(path_);
+}
+
+void FolderList::holdListing(bool held)
+{
+    held_ = held;
+    if (!held_ && stale_) {
+        stale_ = false;
+        if (!fill(path_))
+            clear(); // the folder went meanwhile: nothing of it to show
+    }
 }
 
 bool FolderList::fill(const QString& folder)
@@ -156,6 +173,7 @@ bool FolderList::fill(const QString& folder)
         chain.prepend(cleanNative(walk.absolutePath()));
 
     clear();
+    stale_ = false;
     int level = 0;
     for (const QString& ancestor : chain) {
         const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();

@@ -26,6 +26,12 @@ public:
     // Lists the opened folder again; false when it can no longer be read.
     bool refresh();
 
+    // While held, setPath() and refresh() only check and keep the folder; its
+    // entries are listed when the hold ends. A list that nobody sees yet
+    // need not read a large folder.
+    void holdListing(bool held);
+    bool listingHeld() const { return held_; }
+
     // The full path of a listed entry.
     static QString entryPath(const QListWidgetItem* item);
 
@@ -47,4 +53,6 @@ private:
     // the other) goes without them.
     bool iconsWanted_ = false;
     int ancestorCount_ = 0;
+    bool held_ = false;
+    bool stale_ = false; // the entries do not show path_ yet
 };

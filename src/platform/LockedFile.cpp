@@ -138,7 +138,7 @@ bool LockedFile::truncate()
     return true;
 }
 
-bool LockedFile::append(const QByteArray& bytes)
+bool LockedFile::append(QByteArrayView bytes)
 {
     if (!isOpen()) {
         error_ = QStringLiteral("the file is not open");
@@ -262,7 +262,7 @@ bool LockedFile::truncate()
         && SetEndOfFile(handle_->file);
 }
 
-bool LockedFile::append(const QByteArray& bytes)
+bool LockedFile::append(QByteArrayView bytes)
 {
     DWORD count = 0;
     if (!isOpen() || !WriteFile(handle_->file, bytes.constData(), DWORD(bytes.size()), &count, nullptr)

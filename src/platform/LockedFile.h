@@ -10,6 +10,7 @@
 // notices it and takes the new file.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -50,7 +51,7 @@ public:
     // Empties the file and appends from its start again.
     bool truncate();
     // Appends the bytes and hands them to the operating system at once.
-    bool append(const QByteArray& bytes);
+    bool append(QByteArrayView bytes);
     // Removes the name while the lock is still held, then closes.
     void removeAndClose();
     void close();

@@ -85,6 +85,24 @@ TEST(GameList, TheModeButtonsSwapTheListsAndTheSaveForAllButton)
     EXPECT_TRUE(inFront(list, tree));
 }
 
+TEST(GameList, TheFolderTreeBehindTheGameListReadsItsFolderWhenFirstShown)
+{
+    Collection c({"alpha.zip"});
+    c.root.makeFolder("start/Bubble");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(c.root.path() + "start"));
+    Form_Main window(c.state);
+    QDir::setCurrent(before);
+    auto* tree = window.findChild<FolderList*>("DirGame");
+    EXPECT_TRUE(tree->path().endsWith("start"));
+    EXPECT_EQ(tree->count(), 0);
+
+    window.Option_Zip_Click(1);
+    ASSERT_GT(tree->count(), 1);
+    EXPECT_EQ(tree->item(tree->count() - 1)->text(), "Bubble");
+    EXPECT_EQ(tree->item(tree->count() - 2)->text(), "start");
+}
+
 TEST(GameList, RebuildingTheListInFolderModeKeepsTheFolderTreeInFront)
 {
     Collection c({"alpha.zip"});

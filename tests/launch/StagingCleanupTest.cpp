@@ -5,6 +5,7 @@
 #include "launch/StagingCleanup.h"
 #include "launch/StagingManifest.h"
 #include "launch/UnZip.h"
+#include "platform/FolderHandle.h"
 #include "platform/ProcessProbe.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,42 @@ struct LeftStaging
 };
 
 } // namespace
+
+TEST(StagingRecord, WhatIsReadBackFromDiskIsWhatTheStagingHeldInMemory)
+{
+    // Names that the record must encode: blanks and percent signs (its field
+    // separator and escape), letters beyond ASCII, the unreserved marks.
+    const QStringList names{QStringLiteral("PUZZLE.ROM"), QStringLiteral("a b%41+c.rom"),
+                            QStringLiteral("\u00dcBER~1_x-y.rom"), QStringLiteral("\u65e5\u672c\U0001f3ae.rom"),
+                            QStringLiteral("Sub Dir/%%/inner.rom")};
+    LeftStaging left({{names[0], "a"}, {names[1], "bb"}, {names[2], ""}, {names[3], "dddd"}, {names[4], "e"}});
+    const StagingManifest::Contents& held = left.manifest.contents();
+    const StagingManifest::Contents read = left.record();
+    EXPECT_EQ(read.files, held.files);
+    EXPECT_EQ(read.folders, held.folders);
+    EXPECT_EQ(read.files, names);
+    EXPECT_EQ(read.folders, (QStringList{QStringLiteral("Sub Dir"), QStringLiteral("Sub Dir/%%")}));
+    const auto sameIdentities = [](const QHash<QString, FileIdentity>& a, const QHash<QString, FileIdentity>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            const FileIdentity other = b.value(it.key());
+            if (!other.sameFile(*it) || other.size != it->size || other.modified != it->modified)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(sameIdentities(read.fileIdentities, held.fileIdentities));
+    EXPECT_TRUE(sameIdentities(read.folderIdentities, held.folderIdentities));
+    const QByteArray bytes = left.c.root.read("app/.marquee-staging");
+    for (const QString& name : names)
+        EXPECT_TRUE(bytes.contains("\nfile " + QUrl::toPercentEncoding(name) + '\n')) << name.toStdString();
+    for (const QString& name : names) {
+        const FileIdentity id = held.fileIdentities.value(name);
+        EXPECT_GE(id.size, 0) << name.toStdString();
+        EXPECT_TRUE(left.manifest.stagingHandle().identity(name).unchangedSince(id)) << name.toStdString();
+    }
+}
 
 TEST(DeleteExtractedFiles, RemovesTheRecordedFilesAndCreatedFoldersOnly)
 {
@@ -119,6 +157,59 @@ TEST(RecoverInterruptedStaging, RemovesWhatAKilledProgramLeft)
     EXPECT_FALSE(QFileInfo::exists(s.recordPath));
     // Nothing left: a second call has nothing to do.
     EXPECT_TRUE(recoverInterruptedStaging(s.c.state));
+}
+
+TEST(RecoverInterruptedStaging, AFileKilledBeforeItsWrittenLineWentOutIsStillRemoved)
+{
+    // The line that a file is written goes out with the next line: a kill
+    // in between leaves the file known by the identity of its creation.
+    Collection c(false);
+    const QString staging = c.root.makeFolder("emu/PUZZLE");
+    c.root.write("emu/PUZZLE/user.cfg", "user");
+    const QString recordPath = StagingManifest::pathFor(c.state);
+    StagingManifest manifest;
+    ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+    ASSERT_TRUE(manifest.addFile("A.ROM"));
+    bool exists = false;
+    Modulo2::FolderHandle::NewFile file = manifest.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_TRUE(manifest.fileMade("A.ROM", file.identity()));
+    ASSERT_TRUE(file.write("data", 4, 0, nullptr));
+    FileIdentity written;
+    ASSERT_TRUE(file.finish(4, -1, &written, nullptr));
+    ASSERT_TRUE(manifest.fileWritten("A.ROM", written));
+    EXPECT_EQ(manifest.contents().fileIdentities.value("A.ROM").size, 4);
+
+    const QByteArray killedHere = c.root.read("app/.marquee-staging");
+    EXPECT_FALSE(killedHere.contains("file-written")) << killedHere.toStdString();
+    EXPECT_TRUE(killedHere.contains("file-made A.ROM"));
+    // The next line takes it along.
+    ASSERT_TRUE(manifest.markListed());
+    EXPECT_TRUE(c.root.read("app/.marquee-staging").contains("file-written A.ROM"));
+
+    manifest.discard();
+    c.root.write("app/.marquee-staging", killedHere);
+    EXPECT_TRUE(recoverInterruptedStaging(c.state));
+    EXPECT_EQ(treeOf(staging), QStringList{"user.cfg"});
+}
+
+TEST(RecoverInterruptedStaging, ARecordNotDiscardedIsLeftWhole)
+{
+    Collection c(false);
+    const QString staging = c.root.makeFolder("emu/PUZZLE");
+    const QString recordPath = StagingManifest::pathFor(c.state);
+    {
+        StagingManifest manifest;
+        ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        FileIdentity written;
+        written.device = 1;
+        written.inode = 2;
+        written.size = 3;
+        ASSERT_TRUE(manifest.fileWritten("A.ROM", written));
+    }
+    const std::optional<StagingManifest::Contents> record = StagingManifest::read(recordPath);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->fileIdentities.value("A.ROM").size, 3);
 }
 
 TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)

@@ -39,6 +39,32 @@ TEST(DirectoryScan, ReportsEveryEntryButDotsWithWhatALinkLeadsTo)
     EXPECT_EQ(scanned(folder.path()), expected);
 }
 
+TEST(DirectoryScan, TheFoldedNameIsTheNamesCaseFoldedForm)
+{
+    // ASCII of every kind, and names whose folding is not plain lower case.
+    const QStringList names{QStringLiteral("game00001.jpg"), QStringLiteral("GAME00001.BMP"),
+                            QStringLiteral("MiXeD-_.~ @[`{Zz"), QStringLiteral("\u00dcber.bmp"),
+                            QStringLiteral("STRA\u00dfE.gif"), QStringLiteral("\u01c5x.jpg"),
+                            QStringLiteral("\u212aelvin.jpg"), QStringLiteral("\u0130stanbul.bmp"),
+                            QStringLiteral("\U0001d400.jpg")};
+    TempFolder folder;
+    for (const QString& name : names)
+        folder.write(name, "x");
+    QStringList seen;
+    for (DirectoryScan scan(folder.path()); scan.next();) {
+        QString name;
+        QString folded;
+        scan.nameAndFolded(&name, &folded);
+        EXPECT_EQ(name, scan.name());
+        EXPECT_EQ(folded, scan.name().toCaseFolded()) << name.toStdString();
+        seen << name;
+    }
+    seen.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(DirectoryScan, AFolderThatCannotBeOpenedHasNoEntries)
 {
     TempFolder folder;

@@ -57,6 +57,37 @@ TEST(FolderList, ChangesItsPathOnlyWhenAFolderIsOpened)
     EXPECT_TRUE(list.path().endsWith("alpha"));
 }
 
+TEST(FolderList, AHeldListKeepsItsFolderAndListsItWhenReleased)
+{
+    TempFolder folder;
+    folder.makeFolder("games/alpha");
+    folder.makeFolder("other/beta");
+    FolderList list;
+    list.holdListing(true);
+    QSignalSpy changed(&list, &FolderList::pathChanged);
+
+    // Held: the folder is checked and kept, nothing of it read.
+    EXPECT_FALSE(list.setPath(folder.path() + "missing"));
+    ASSERT_TRUE(list.setPath(folder.path() + "games"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(list.path().endsWith("games"));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(list.refresh());
+    EXPECT_EQ(list.count(), 0);
+
+    list.holdListing(false);
+    EXPECT_EQ(entryNames(list).mid(entryNames(list).size() - 2), (QStringList{"games", "alpha"}));
+
+    // Held again: the entries stay those of the folder last listed until
+    // the release lists the new one; a folder gone meanwhile lists nothing.
+    list.holdListing(true);
+    ASSERT_TRUE(list.setPath(folder.path() + "other"));
+    EXPECT_EQ(entryNames(list).last(), "alpha");
+    ASSERT_TRUE(QDir(folder.path() + "other").removeRecursively());
+    list.holdListing(false);
+    EXPECT_EQ(list.count(), 0);
+}
+
 TEST(FolderList, KeysOpenTheHighlightedFolderAndTheOneAboveAndLeaveEnterAlone)
 {
     TempFolder folder;
