@@ -6,8 +6,8 @@
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
 #include "platform/PictureLoader.h"
-#include "platform/Twips.h"
 #include "settings/IniFile.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 // resolver's lookups. (Start-up as a whole is measured from outside, as a
 // process, in bench_start_up.)
 #include "browser/GameNames.h"
-#include "settings/Modulo1.h"
 #include "platform/FileNameResolver.h"
-#include "platform/FolderList.h"
 #include "platform/PathRules.h"
+#include "settings/Modulo1.h"
+#include "widgets/FolderList.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "launch/ExtractionJob.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 
@@ -93,14 +93,14 @@ struct Fixture
     }
 
     // Extracts with our UnZip and returns the staging record.
-    StagingManifest::Contents extract(const QString& staging)
+    StagingRecord::Contents extract(const QString& staging)
     {
-        StagingManifest manifest;
-        manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
-        const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
+        StagingRecord stagingRecord;
+        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
         if (!result.ok || result.filesWritten != kFiles)
             qFatal("extraction failed: %s", qPrintable(result.error));
-        return *StagingManifest::read(manifest.path());
+        return *StagingRecord::read(stagingRecord.path());
     }
 };
 
@@ -166,10 +166,10 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString staging = f.freshStaging();
-        StagingManifest manifest;
-        manifest.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
+        StagingRecord stagingRecord;
+        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
         state.ResumeTiming();
-        ExtractionJob job(f.archive, staging, manifest);
+        ExtractionJob job(f.archive, staging, stagingRecord);
         const UnZipResult result = job.run();
         if (!result.ok || result.filesWritten != kFiles)
             state.SkipWithError("extraction failed");
@@ -204,14 +204,14 @@ struct TinyFiles
     }
 };
 
-// Makes root/emu/<game>/ an empty staging folder and begins `manifest` on it.
-QString beginEmptyStaging(const QString& root, const QString& game, StagingManifest& manifest)
+// Makes root/emu/<game>/ an empty staging folder and begins `stagingRecord` on it.
+QString beginEmptyStaging(const QString& root, const QString& game, StagingRecord& stagingRecord)
 {
     const QString staging = root + "emu/" + game + '/';
     QDir(staging).removeRecursively();
     QDir().mkpath(staging);
     FileNameResolver::shared().clear();
-    manifest.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
     return staging;
 }
 
@@ -225,14 +225,14 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
     const QString& archive = tiny.archive;
     for (auto _ : state) {
         state.PauseTiming();
-        StagingManifest manifest;
-        const QString staging = beginEmptyStaging(root, "MANY", manifest);
+        StagingRecord stagingRecord;
+        const QString staging = beginEmptyStaging(root, "MANY", stagingRecord);
         state.ResumeTiming();
-        const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
+        const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
         if (!result.ok || result.filesWritten != files)
             state.SkipWithError("extraction failed");
         state.PauseTiming();
-        manifest.discard();
+        stagingRecord.discard();
         state.ResumeTiming();
     }
     tiny.countPerFile(state, files);
@@ -274,16 +274,16 @@ void BM_DeleteManyTinyFiles(benchmark::State& state)
     TinyFiles tiny(files);
     for (auto _ : state) {
         state.PauseTiming();
-        StagingManifest manifest;
-        const QString staging = beginEmptyStaging(tiny.root, "MANY", manifest);
-        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, manifest);
+        StagingRecord stagingRecord;
+        const QString staging = beginEmptyStaging(tiny.root, "MANY", stagingRecord);
+        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, stagingRecord);
         settleOnDisk(staging);
         state.ResumeTiming();
-        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
+        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
         if (!result.ok || cleaned.filesDeleted != files)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
-        manifest.discard();
+        stagingRecord.discard();
         state.ResumeTiming();
     }
     tiny.countPerFile(state, files);
@@ -297,10 +297,10 @@ void BM_RmManyTinyFiles(benchmark::State& state)
     TinyFiles tiny(files);
     for (auto _ : state) {
         state.PauseTiming();
-        StagingManifest manifest;
-        const QString staging = beginEmptyStaging(tiny.root, "MANY", manifest);
-        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, manifest);
-        manifest.discard();
+        StagingRecord stagingRecord;
+        const QString staging = beginEmptyStaging(tiny.root, "MANY", stagingRecord);
+        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, stagingRecord);
+        stagingRecord.discard();
         settleOnDisk(staging);
         if (!result.ok)
             state.SkipWithError("staging failed");
@@ -330,15 +330,15 @@ void BM_StageAndCleanNested(benchmark::State& state)
         [](int) { return QByteArray("data"); });
     for (auto _ : state) {
         state.PauseTiming();
-        StagingManifest manifest;
-        const QString staging = beginEmptyStaging(root, "DEEP", manifest);
+        StagingRecord stagingRecord;
+        const QString staging = beginEmptyStaging(root, "DEEP", stagingRecord);
         state.ResumeTiming();
-        const UnZipResult result = Modulo2::UnZip(archive, staging, manifest);
-        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
+        const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
+        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
         if (!result.ok || result.filesWritten != depth || cleaned.filesDeleted != depth)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
-        manifest.discard();
+        stagingRecord.discard();
         state.ResumeTiming();
     }
 }
@@ -374,7 +374,7 @@ void BM_DeleteExtractedFiles(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString staging = f.freshStaging();
-        const StagingManifest::Contents record = f.extract(staging);
+        const StagingRecord::Contents record = f.extract(staging);
         settleOnDisk(staging);
         state.ResumeTiming();
         const CleanupResult result = Modulo1::DeleteExtractedFiles(record);
@@ -402,7 +402,7 @@ void BM_RecoverTamperedRecord(benchmark::State& state)
         record += "folder a" + QByteArray::number(i) + '\n';
     for (auto _ : state) {
         state.PauseTiming();
-        QFile file(StagingManifest::pathFor(folders));
+        QFile file(StagingRecord::pathFor(folders));
         file.open(QIODevice::WriteOnly);
         file.write(record);
         file.close();

@@ -22,7 +22,7 @@ public:
     QString emulatorFolder() const { return emulator_; } // root/emu/
     QString stagingFolder() const { return staging_; }   // root/emu/GAME/
     QString listingFile() const { return emulator_ + "Tmp.txt"; }
-    QString manifestFile() const { return root_ + "staging.txt"; }
+    QString stagingRecordFile() const { return root_ + "staging.txt"; }
     // The absolute folder that hostile inputs aim at; it must never appear.
     static QString escapeFolder();
 

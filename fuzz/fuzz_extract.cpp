@@ -7,7 +7,7 @@
 #include "StagingScene.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 
 #include <QDir>
@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(FuzzScratch::writeFile(archive, data, size), "cannot write the archive");
     const QString currentBefore = QDir::currentPath();
 
-    StagingManifest manifest;
+    StagingRecord stagingRecord;
     QString error;
-    require(manifest.begin(scene.manifestFile(), scene.stagingFolder(), scene.listingFile(), &error),
+    require(stagingRecord.begin(scene.stagingRecordFile(), scene.stagingFolder(), scene.listingFile(), &error),
             "cannot begin the record:", error);
-    const UnZipResult result = Modulo2::UnZip(archive, scene.stagingFolder(), manifest);
+    const UnZipResult result = Modulo2::UnZip(archive, scene.stagingFolder(), stagingRecord);
     require(QDir::currentPath() == currentBefore, "the current folder was not restored");
     require(result.listing.size() == kListingBufferSize, "a listing buffer of the wrong size");
     require(result.ok || !result.error.isEmpty(), "a failure without a message");
@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scene.verify("fuzz_extract (after extraction)");
 
     // The clean-up takes the staging folder back to what it held before.
-    const std::optional<StagingManifest::Contents> record = StagingManifest::read(scene.manifestFile());
+    const std::optional<StagingRecord::Contents> record = StagingRecord::read(scene.stagingRecordFile());
     require(record.has_value(), "the record cannot be read back");
     Modulo1::DeleteExtractedFiles(*record);
-    manifest.discard();
+    stagingRecord.discard();
     const std::set<QString> after = treeOf(scene.stagingFolder());
     for (const QString& entry : after)
         require(before.count(entry), "the clean-up left", entry);

@@ -8,7 +8,7 @@
 #include "StagingScene.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFile file(scene.listingFile());
         require(file.open(QIODevice::WriteOnly) && file.write(listing) == listing.size(), "cannot write the listing");
     }
-    StagingManifest::Contents record;
+    StagingRecord::Contents record;
     {
-        QFile file(scene.manifestFile());
+        QFile file(scene.stagingRecordFile());
         require(file.open(QIODevice::WriteOnly), "cannot write the record");
         file.write(recordBytes.data(), qint64(recordBytes.size()));
     }
-    if (std::optional<StagingManifest::Contents> read = StagingManifest::read(scene.manifestFile()))
+    if (std::optional<StagingRecord::Contents> read = StagingRecord::read(scene.stagingRecordFile()))
         record = *read;
     else
         record.files = names; // a record that claims every listed name

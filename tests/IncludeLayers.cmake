@@ -1,15 +1,16 @@
 # Checks the includes of the program's sources: every include points to its
 # own folder or to a lower one (app, startup, browser, then launch and dialogs,
-# which do not include each other, settings, platform), and no file pair
+# which do not include each other, widgets, settings, platform), and no file pair
 # reaches itself through its includes (a.cpp includes b.h, b.cpp includes a.h).
 #   cmake -DSOURCE_DIR=<the src folder> -P IncludeLayers.cmake
 cmake_minimum_required(VERSION 3.21)
-set(layers app startup browser launch dialogs settings platform)
-set(floor_app 6)
-set(floor_startup 5)
-set(floor_browser 4)
-set(floor_launch 3)
-set(floor_dialogs 3)
+set(layers app startup browser launch dialogs widgets settings platform)
+set(floor_app 7)
+set(floor_startup 6)
+set(floor_browser 5)
+set(floor_launch 4)
+set(floor_dialogs 4)
+set(floor_widgets 3)
 set(floor_settings 2)
 set(floor_platform 1)
 

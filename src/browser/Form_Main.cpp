@@ -11,16 +11,17 @@
 #include "launch/GameLauncher.h"
 #include "platform/AfterFirstFrame.h"
 #include "platform/DesignedLook.h"
+#include "platform/DrawingRender.h"
 #include "platform/FocusReturn.h"
-#include "platform/FolderList.h"
 #include "platform/MessageBox.h"
-#include "platform/OptionButtonAccessible.h"
-#include "platform/PictureButton.h"
 #include "platform/PictureLoader.h"
-#include "platform/Twips.h"
 #include "platform/UiFonts.h"
-#include "platform/WindowPlacement.h"
 #include "settings/SharedTexts.h"
+#include "widgets/FolderList.h"
+#include "widgets/OptionButtonAccessible.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -562,7 +563,17 @@ void Form_Main::paintEvent(QPaintEvent* event)
     if (!iconPending_) {
         iconPending_ = true;
         QTimer::singleShot(0, this, [this] {
-            QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
+            QTimer::singleShot(0, this, [this] {
+#ifdef MARQUEE_WITHOUT_QT_SVG
+                // No SVG icon engine here: the build's pictures of the drawing.
+                QIcon icon;
+                for (const int side : {16, 32})
+                    icon.addPixmap(Modulo2::renderDrawing(QStringLiteral(":/assets/icon.svg"), QSize(side, side)));
+                setWindowIcon(icon);
+#else
+                setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+#endif
+            });
         });
     }
     QDialog::paintEvent(event);

@@ -1,11 +1,11 @@
 #include "browser/OptionsPanel.h"
 
-#include "platform/CaptionedComboAccessible.h"
 #include "platform/DesignedLook.h"
-#include "platform/PictureButton.h"
-#include "platform/Twips.h"
 #include "platform/UiFonts.h"
 #include "settings/OptionTable.h"
+#include "widgets/CaptionedComboAccessible.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

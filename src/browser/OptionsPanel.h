@@ -3,8 +3,8 @@
 // boxes and the two save buttons. It only shows and reports values; saving
 // is done by Form_Main through the settings engine.
 
-#include "platform/PlainGroupBox.h"
 #include "settings/OptionTable.h"
+#include "widgets/PlainGroupBox.h"
 
 #include <QGroupBox>
 

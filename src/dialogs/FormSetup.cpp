@@ -2,14 +2,14 @@
 
 #include "dialogs/FormDir.h"
 #include "platform/DesignedLook.h"
-#include "platform/DialogKeys.h"
-#include "platform/ElidedLabel.h"
-#include "platform/PictureButton.h"
 #include "platform/ProgramIcon.h"
-#include "platform/Twips.h"
 #include "platform/UiFonts.h"
-#include "platform/WindowPlacement.h"
 #include "settings/SharedTexts.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QIcon>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "launch/EarlierEmulator.h"
 
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "platform/ProcessGroup.h"
 #include "platform/ProcessProbe.h"
 
@@ -31,7 +31,7 @@ bool waitForEnd(ProcessGroup& group, int milliseconds)
 
 bool stopEarlierEmulator(const Modulo1::State& state, int graceMs)
 {
-    const std::optional<StagingManifest::Contents> record = StagingManifest::read(StagingManifest::pathFor(state));
+    const std::optional<StagingRecord::Contents> record = StagingRecord::read(StagingRecord::pathFor(state));
     if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId))
         return true;
     // Only the very process that was recorded: never one that merely got the

@@ -10,7 +10,8 @@
 
 namespace {
 
-bool isWindowsProgram(const QString& path)
+// Only where a Windows program needs wine to run.
+[[maybe_unused]] bool isWindowsProgram(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";

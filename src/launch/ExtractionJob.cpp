@@ -12,8 +12,8 @@ namespace {
 constexpr int kProgressIntervalMs = 40;
 } // namespace
 
-ExtractionJob::ExtractionJob(QString archivePath, QString stagingFolder, StagingManifest& manifest)
-    : archivePath_(std::move(archivePath)), stagingFolder_(std::move(stagingFolder)), manifest_(manifest)
+ExtractionJob::ExtractionJob(QString archivePath, QString stagingFolder, StagingRecord& stagingRecord)
+    : archivePath_(std::move(archivePath)), stagingFolder_(std::move(stagingFolder)), stagingRecord_(stagingRecord)
 {
 }
 
@@ -24,7 +24,7 @@ UnZipResult ExtractionJob::run()
     UnZipResult result;
     std::atomic<bool> ended{false};
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        result = Modulo2::UnZip(archivePath_, stagingFolder_, manifest_, &progress_);
+        result = Modulo2::UnZip(archivePath_, stagingFolder_, stagingRecord_, &progress_);
         ended = true;
     }));
 

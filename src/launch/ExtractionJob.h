@@ -10,13 +10,13 @@
 #include <QObject>
 #include <QString>
 
-class StagingManifest;
+class StagingRecord;
 
 class ExtractionJob : public QObject
 {
     Q_OBJECT
 public:
-    ExtractionJob(QString archivePath, QString stagingFolder, StagingManifest& manifest);
+    ExtractionJob(QString archivePath, QString stagingFolder, StagingRecord& stagingRecord);
     ~ExtractionJob() override;
     ExtractionJob(const ExtractionJob&) = delete;
     ExtractionJob& operator=(const ExtractionJob&) = delete;
@@ -36,6 +36,6 @@ signals:
 private:
     QString archivePath_;
     QString stagingFolder_;
-    StagingManifest& manifest_;
+    StagingRecord& stagingRecord_;
     UnZipProgress progress_;
 };

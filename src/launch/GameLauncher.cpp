@@ -8,7 +8,7 @@
 #include "launch/ListingFile.h"
 #include "launch/NameList.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/StagingMessages.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
@@ -43,9 +43,13 @@ void configureProcess(QProcess& process, const EmulatorStart& start, [[maybe_unu
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
-    // The line exactly as built, and the window style of the start.
+    // The line exactly as built, and the window style of the start. The
+    // program is named by its full path: from the bare "Rage.exe" of the line
+    // the system would look in this program's folder first.
     auto line = std::make_shared<std::wstring>(start.commandLine.toStdWString());
-    process.setCreateProcessArgumentsModifier([line, windowStyle](QProcess::CreateProcessArguments* args) {
+    auto program = std::make_shared<std::wstring>(QDir::toNativeSeparators(start.program).toStdWString());
+    process.setCreateProcessArgumentsModifier([line, program, windowStyle](QProcess::CreateProcessArguments* args) {
+        args->applicationName = program->c_str();
         args->arguments = line->data();
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = static_cast<WORD>(windowStyle);
@@ -241,24 +245,24 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
         return;
     }
 
-    StagingManifest manifest;
+    StagingRecord stagingRecord;
     QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, kListingFileName);
-    if (!manifest.begin(StagingManifest::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(stagingBeginMessage(manifest, error));
-        manifest.discard();
+    if (!stagingRecord.begin(StagingRecord::pathFor(state_), stagingFolder, listingFile, &error)) {
+        warn(stagingBeginMessage(stagingRecord, error));
+        stagingRecord.discard();
         return;
     }
 
     // The archive is read where it lies: no staged copy is made, so the
     // user's archive is never overwritten or deleted.
-    const UnZipResult extracted = extract(game, archive, stagingFolder, manifest);
+    const UnZipResult extracted = extract(game, archive, stagingFolder, stagingRecord);
     Modulo2::changeCurrentFolder(state_.PathEmu);
     // A cancel tells nothing about the archive.
     if (!extracted.cancelled)
         emit archiveChecked(archive, extracted.ok ? QString() : extracted.error);
     if (!extracted.ok) {
-        undoStaging(manifest);
+        undoStaging(stagingRecord);
         // A cancel is the user's own choice and needs no box.
         if (!extracted.cancelled)
             warn(extractionFailureText(extracted));
@@ -268,13 +272,13 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
         !leftOut.isEmpty())
         warn(leftOut);
 
-    RunAndWait(start, extracted.listing, manifest);
+    RunAndWait(start, extracted.listing, stagingRecord);
 }
 
 UnZipResult GameLauncher::extract(const QString& game, const QString& archive, const QString& stagingFolder,
-                                  StagingManifest& manifest)
+                                  StagingRecord& stagingRecord)
 {
-    ExtractionJob job(archive, stagingFolder, manifest);
+    ExtractionJob job(archive, stagingFolder, stagingRecord);
     connect(&job, &ExtractionJob::progressed, this, &GameLauncher::extractionProgressed);
     extraction_ = &job;
     extractingGame_ = game;
@@ -286,17 +290,17 @@ UnZipResult GameLauncher::extract(const QString& game, const QString& archive, c
     return result;
 }
 
-bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest)
+bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingRecord& stagingRecord)
 {
     QString error;
-    const QString listingFile = manifest.contents().listingFile;
+    const QString listingFile = stagingRecord.contents().listingFile;
     FileIdentity listed;
-    if (!manifest.markListed() || !writeListingFile(listingFile, listing, &error, &listed)
-        || !manifest.listingWritten(listed)) {
-        undoStaging(manifest);
+    if (!stagingRecord.markListed() || !writeListingFile(listingFile, listing, &error, &listed)
+        || !stagingRecord.listingWritten(listed)) {
+        undoStaging(stagingRecord);
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
-                 .arg(QDir::toNativeSeparators(listingFile), error.isEmpty() ? manifest.errorString() : error));
+                 .arg(QDir::toNativeSeparators(listingFile), error.isEmpty() ? stagingRecord.errorString() : error));
         return false;
     }
 
@@ -338,10 +342,10 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
         group.adopt(process.processId());
         stopper_.watch(&group);
         watched = true;
-        manifest.setProcessId(process.processId(), start.program);
+        stagingRecord.setProcessId(process.processId(), start.program);
         writeLaunchLog(launchStartLine(start.commandLine, start.workingFolder,
-                                                         static_cast<int>(manifest.contents().files.size()),
-                                                         manifest.contents().stagingFolder));
+                                                         static_cast<int>(stagingRecord.contents().files.size()),
+                                                         stagingRecord.contents().stagingFolder));
         emit emulatorStarted(process.processId());
     }
     while (!over()) {
@@ -366,7 +370,7 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     } else {
         end.code = process.exitCode();
     }
-    const CleanupResult cleanup = undoStaging(manifest);
+    const CleanupResult cleanup = undoStaging(stagingRecord);
     writeLaunchLog(launchEndLine(start.commandLine, end, cleanup));
 
     if (failedToStart) {
@@ -391,9 +395,9 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
     return true;
 }
 
-CleanupResult GameLauncher::undoStaging(StagingManifest& manifest)
+CleanupResult GameLauncher::undoStaging(StagingRecord& stagingRecord)
 {
-    const CleanupResult result = Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
-    manifest.discard();
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
+    stagingRecord.discard();
     return result;
 }

@@ -30,7 +30,7 @@
 #include <QString>
 
 class ExtractionJob;
-class StagingManifest;
+class StagingRecord;
 struct CleanupResult;
 
 struct LaunchRequest
@@ -85,7 +85,7 @@ public:
     // Writes the listing file, starts the emulator, waits for its end and
     // cleans up with the staging record. Returns false when the emulator could
     // not be started (the staging is undone and the failure shown).
-    bool RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingManifest& manifest);
+    bool RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingRecord& stagingRecord);
 
 signals:
     // The extraction of the game's archive has begun, has come so far (0 to
@@ -108,8 +108,8 @@ private:
     void startFolderMode(const LaunchRequest& request, const QString& switches);
     void startArchiveMode(const LaunchRequest& request, const QString& switches);
     UnZipResult extract(const QString& game, const QString& archive, const QString& stagingFolder,
-                        StagingManifest& manifest);
-    CleanupResult undoStaging(StagingManifest& manifest);
+                        StagingRecord& stagingRecord);
+    CleanupResult undoStaging(StagingRecord& stagingRecord);
     void warn(const QString& text);
 
     Modulo1::State& state_;

@@ -15,7 +15,7 @@
 namespace {
 
 // The listing file's bytes: a regular file only, never more than was written.
-QByteArray readListing(const StagingManifest::Contents& record)
+QByteArray readListing(const StagingRecord::Contents& record)
 {
     const qint64 written = record.listingIdentity.size;
     const qint64 limit = written >= 0 ? written : kListingBufferSize + 2;
@@ -45,7 +45,7 @@ bool samePath(const QString& a, const QString& b)
 
 // Whether a running process of the recorded identifier is that staging's
 // emulator.
-bool isRecordedEmulator(const StagingManifest::Contents& record, const QString& emulatorFolder)
+bool isRecordedEmulator(const StagingRecord::Contents& record, const QString& emulatorFolder)
 {
     if (record.processId <= 0 || !Modulo2::processIsRunning(record.processId))
         return false;
@@ -67,7 +67,7 @@ bool isRecordedEmulator(const StagingManifest::Contents& record, const QString& 
 
 namespace Modulo1 {
 
-CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, const Modulo2::FolderHandle& staging)
+CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const Modulo2::FolderHandle& staging)
 {
     CleanupResult result;
     QSet<QString> remaining(record.files.cbegin(), record.files.cend());
@@ -99,7 +99,7 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, cons
     return result;
 }
 
-CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
+CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record)
 {
     Modulo2::FolderHandle staging;
     staging.open(record.stagingFolder);
@@ -108,9 +108,9 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record)
 
 } // namespace Modulo1
 
-bool recordBelongsTo(const StagingManifest::Contents& record, const QString& emulatorFolder)
+bool recordBelongsTo(const StagingRecord::Contents& record, const QString& emulatorFolder)
 {
-    const QString emulator = QDir::fromNativeSeparators(StagingManifest::absoluteFolder(emulatorFolder));
+    const QString emulator = QDir::fromNativeSeparators(StagingRecord::absoluteFolder(emulatorFolder));
     const QString staging = QDir::fromNativeSeparators(record.stagingFolder);
     const QString listing = QDir::fromNativeSeparators(record.listingFile);
     if (QDir::isRelativePath(staging) || QDir::isRelativePath(listing))
@@ -128,7 +128,7 @@ bool recordBelongsTo(const StagingManifest::Contents& record, const QString& emu
 
 Recovery recoverStaging(const Modulo1::State& state)
 {
-    const QString recordPath = StagingManifest::pathFor(state);
+    const QString recordPath = StagingRecord::pathFor(state);
     Modulo2::LockedFile file;
     switch (file.open(recordPath, false)) {
     case Modulo2::LockedFile::Outcome::Missing: return Recovery::Done;
@@ -141,8 +141,8 @@ Recovery recoverStaging(const Modulo1::State& state)
     case Modulo2::LockedFile::Outcome::Failed: return Recovery::Done; // the next begin() reports it
     case Modulo2::LockedFile::Outcome::Locked: break;
     }
-    const std::optional<StagingManifest::Contents> record =
-        StagingManifest::parse(file.readAll(StagingManifest::kMaxRecordSize));
+    const std::optional<StagingRecord::Contents> record =
+        StagingRecord::parse(file.readAll(StagingRecord::kMaxRecordSize));
     if (record && !recordBelongsTo(*record, state.PathEmu)) {
         // Nothing of it is acted on here; it stays for a start whose
         // emulator folder it names (a start-up from another working folder

@@ -2,7 +2,7 @@
 // The clean-up after a staged game: removes exactly the files and folders
 // that the staging record lists, the listing file and the record itself.
 
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "platform/FolderHandle.h"
 #include "settings/Modulo1.h"
 
@@ -29,10 +29,10 @@ namespace Modulo1 {
 // links are never followed. Every name is resolved inside `staging`, the
 // staging folder opened when the staging began. Failures are skipped and the
 // clean-up goes on.
-CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record, const Modulo2::FolderHandle& staging);
+CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const Modulo2::FolderHandle& staging);
 
 // The same with the record's staging folder opened now (not through a link).
-CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record);
+CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record);
 
 } // namespace Modulo1
 
@@ -40,7 +40,7 @@ CleanupResult DeleteExtractedFiles(const StagingManifest::Contents& record);
 // folder: its staging folder is a folder directly inside the emulator folder
 // and its listing file is that folder's "Tmp.txt". Anything else (an edited
 // record, one copied with the program folder, one of relative paths) is not.
-bool recordBelongsTo(const StagingManifest::Contents& record, const QString& emulatorFolder);
+bool recordBelongsTo(const StagingRecord::Contents& record, const QString& emulatorFolder);
 
 enum class Recovery {
     Done,            // nothing was left, or what was left is cleaned up

@@ -12,29 +12,29 @@ const QString kEmulatorFolderHeldMessage =
                    "emulator folder %1. Wait until that game has ended, or close the other MARQUEE, before you start "
                    "a game here.");
 
-QString stagingBeginMessage(const StagingManifest& manifest, const QString& error)
+QString stagingBeginMessage(const StagingRecord& stagingRecord, const QString& error)
 {
-    if (manifest.heldInEmulatorFolder())
-        return kEmulatorFolderHeldMessage.arg(QDir::toNativeSeparators(manifest.emulatorFolder()));
-    if (manifest.heldByAnother())
+    if (stagingRecord.heldInEmulatorFolder())
+        return kEmulatorFolderHeldMessage.arg(QDir::toNativeSeparators(stagingRecord.emulatorFolder()));
+    if (stagingRecord.heldByAnother())
         return kStagingHeldMessage;
-    if (manifest.recordOfAnotherUser()) {
+    if (stagingRecord.recordOfAnotherUser()) {
         return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game in "
                               "the file %1, and that file belongs to another user account (it is left there when "
                               "MARQUEE runs with sudo or as another user), so MARQUEE can neither open nor replace "
                               "it (%2).\n\nIf nobody else is playing a game with this MARQUEE now, remove that file "
                               "(for instance with sudo rm), then press PLAY again.")
-            .arg(QDir::toNativeSeparators(manifest.path()), error);
+            .arg(QDir::toNativeSeparators(stagingRecord.path()), error);
     }
-    if (manifest.recordDiskFull()) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(manifest.path()).absolutePath());
+    if (stagingRecord.recordDiskFull()) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(stagingRecord.path()).absolutePath());
         return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game "
                               "in its program folder %1, and the disk that holds it is full (%2).\n\nFree some "
                               "space on that disk, then press PLAY again.")
             .arg(folder, error);
     }
-    if (manifest.recordUnwritable()) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(manifest.path()).absolutePath());
+    if (stagingRecord.recordUnwritable()) {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(stagingRecord.path()).absolutePath());
         return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game "
                               "in its program folder %1, and it cannot write there (%2).\n\nMake that folder "
                               "writable for your user account, or move MARQUEE to a folder you can write to, then "

@@ -2,7 +2,7 @@
 // What the user is told when an archive-mode start cannot take the staging
 // record.
 
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 
 #include <QString>
 
@@ -12,5 +12,5 @@ extern const QString kStagingHeldMessage;
 // the same emulator folder; %1 is that folder.
 extern const QString kEmulatorFolderHeldMessage;
 
-// Why StagingManifest::begin() failed, in plain words, with what to do.
-QString stagingBeginMessage(const StagingManifest& manifest, const QString& error);
+// Why StagingRecord::begin() failed, in plain words, with what to do.
+QString stagingBeginMessage(const StagingRecord& stagingRecord, const QString& error);

@@ -146,8 +146,8 @@ ZipEntryReader::Outcome pumpLibraryData(struct archive* reader, const std::optio
 class Extraction
 {
 public:
-    Extraction(const QString& stagingFolder, StagingManifest& manifest, UnZipProgress* progress)
-        : staging_(stagingFolder), folder_(manifest.stagingHandle()), manifest_(manifest),
+    Extraction(const QString& stagingFolder, StagingRecord& stagingRecord, UnZipProgress* progress)
+        : staging_(stagingFolder), folder_(stagingRecord.stagingHandle()), stagingRecord_(stagingRecord),
           progress_(progress ? progress : &ownProgress_),
           names_(stagingFolder)
     {
@@ -166,7 +166,7 @@ private:
     bool recordFailure()
     {
         return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(manifest_.path()), manifest_.errorString()));
+                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), stagingRecord_.errorString()));
     }
     bool damaged(const QString& what, const QString& detail)
     {
@@ -194,7 +194,7 @@ private:
     QString staging_;
     // Every folder and file is made through the staging folder's handle.
     const Modulo2::FolderHandle& folder_;
-    StagingManifest& manifest_;
+    StagingRecord& stagingRecord_;
     UnZipProgress ownProgress_;
     UnZipProgress* progress_;
     UnZipResult result_;
@@ -431,10 +431,10 @@ Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolde
         relativeFolder,
         // Named in the record before it exists, so a kill right after the
         // folder's creation still leaves it known.
-        [&](const QString& part) { return recorded = manifest_.addFolder(part); },
+        [&](const QString& part) { return recorded = stagingRecord_.addFolder(part); },
         [&](const QString& part, const FileIdentity& identity) {
             names_.noteCreated(part, StagingNames::Kind::Folder);
-            return recorded = manifest_.folderMade(part, identity);
+            return recorded = stagingRecord_.folderMade(part, identity);
         },
         &error);
     if (made == Modulo2::FolderHandle::Made::Failed) {
@@ -454,7 +454,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 {
     const QString target = stagedPath(staging_, relativePath);
     const QString shownName = info.name.shown();
-    if (!manifest_.addFile(relativePath))
+    if (!stagingRecord_.addFile(relativePath))
         return recordFailure();
 
     // Owner read and write always, so the emulator can read what it is given.
@@ -470,7 +470,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
         }
         return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
     }
-    if (!manifest_.fileMade(relativePath, file.identity()))
+    if (!stagingRecord_.fileMade(relativePath, file.identity()))
         return recordFailure();
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
@@ -507,7 +507,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     FileIdentity written;
     if (!file.finish(qint64(outcome.length), info.modified, &written, &error))
         return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-    if (!manifest_.fileWritten(relativePath, written))
+    if (!stagingRecord_.fileWritten(relativePath, written))
         return recordFailure();
 
     ++result_.filesWritten;
@@ -531,10 +531,10 @@ void Extraction::addListingLine(const QString& relativePath, std::uint64_t size)
 
 } // namespace
 
-UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest,
+UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingRecord& stagingRecord,
                   UnZipProgress* progress)
 {
-    Extraction extraction(stagingFolder, manifest, progress);
+    Extraction extraction(stagingFolder, stagingRecord, progress);
     UnZipResult result = extraction.run(archivePath);
     if (!result.ok && !result.detail.isEmpty())
         writeLaunchLog(QStringLiteral("extract \"%1\": %2 (%3)")

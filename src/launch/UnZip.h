@@ -8,7 +8,7 @@
 // Every folder and file is named in the staging record before it is created
 // and its identity recorded once it is, so the clean-up can remove exactly
 // what was written. All of it is written through the staging folder's handle
-// that the record opened (StagingManifest::stagingHandle), never through a
+// that the record opened (StagingRecord::stagingHandle), never through a
 // link, and a file is only ever created anew, never opened where it stands.
 //
 // Zip archives are read by ZipDirectory and ZipEntryReader alone: the
@@ -20,7 +20,7 @@
 // extract. The words for the player name the archive by its file name; the
 // numbers and the library's own words go to the launch log.
 
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,10 +61,10 @@ namespace Modulo2 {
 // and must exist). Everything is written through the staging folder's handle,
 // so the process's current folder is left alone and the extraction may run on
 // a thread of its own beside the window's; `progress` is then how it is
-// watched and stopped. `manifest` must have begun on that folder. On failure
-// the files that were written stay listed in `manifest` for the caller's
+// watched and stopped. `stagingRecord` must have begun on that folder. On failure
+// the files that were written stay listed in `stagingRecord` for the caller's
 // clean-up.
-UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingManifest& manifest,
+UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, StagingRecord& stagingRecord,
                   UnZipProgress* progress = nullptr);
 
 } // namespace Modulo2

@@ -1,16 +1,48 @@
 #include "platform/DrawingRender.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResource>
+#ifndef MARQUEE_WITHOUT_QT_SVG
 #include <QSvgRenderer>
+#endif
 
 #include <cstring>
 
 namespace Modulo2 {
 
+QPixmap renderDrawing(const QString& resource, const QSize& size)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (ratio == 1.0) {
+        const QPixmap ready = prerenderedDrawing(resource, size);
+        if (!ready.isNull())
+            return ready;
+    }
+    QPixmap drawn = renderSvgDrawing(resource, size, ratio);
+    if (!drawn.isNull())
+        return drawn;
+    QPixmap picture(resource);
+    if (picture.isNull())
+        return picture;
+    picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio)
 {
+#ifdef MARQUEE_WITHOUT_QT_SVG
+    // No SVG renderer in this build: the build's picture for this size,
+    // scaled to the pixel ratio.
+    QPixmap picture = prerenderedDrawing(file, size);
+    if (picture.isNull() || pixelRatio == 1.0)
+        return picture;
+    picture = picture.scaled(picture.size() * pixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(pixelRatio);
+    return picture;
+#else
     QSvgRenderer renderer(file);
     if (!renderer.isValid())
         return {};
@@ -22,6 +54,7 @@ QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRati
     painter.end();
     picture.setDevicePixelRatio(pixelRatio);
     return picture;
+#endif
 }
 
 QPixmap prerenderedDrawing(const QString& drawing, const QSize& size)

@@ -12,8 +12,14 @@
 
 namespace Modulo2 {
 
+// A drawing (SVG) rendered once, keeping its proportions, to fit `size`
+// device-independent pixels at the screens' pixel ratio. Another picture
+// file is loaded and scaled the same way.
+QPixmap renderDrawing(const QString& resource, const QSize& size);
+
 // The drawing rendered now, keeping its proportions, to fit `size` pixels at
 // `pixelRatio` device pixels each; a null picture for no readable drawing.
+// A build without Qt Svg scales the build's picture for `size` instead.
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio);
 
 // The build's picture of the drawing for `size` at a pixel ratio of 1, or

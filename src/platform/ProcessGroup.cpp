@@ -226,7 +226,18 @@ ProcessGroup::~ProcessGroup()
 
 void ProcessGroup::prepare([[maybe_unused]] QProcess& process)
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // Started suspended and let go once it is in the job (adopt), so that
+    // nothing it starts at once can escape the job. Whatever else the start
+    // was given (its line, its window style) stays.
+    auto previous = process.createProcessArgumentsModifier();
+    process.setCreateProcessArgumentsModifier([this, previous](QProcess::CreateProcessArguments* args) {
+        if (previous)
+            previous(args);
+        args->flags |= CREATE_SUSPENDED;
+        suspendedStart_ = args->processInformation;
+    });
+#else
     // In the child, between fork and exec: only async-signal-safe calls.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
@@ -238,13 +249,16 @@ void ProcessGroup::adopt(qint64 processId)
     if (processId <= 0)
         return;
 #ifdef Q_OS_WIN
-    if (!job_)
+    if (!job_) {
+        resumeSuspendedStart(processId);
         return;
+    }
     HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(processId));
     if (process) {
         AssignProcessToJobObject(static_cast<HANDLE>(job_), process);
         CloseHandle(process);
     }
+    resumeSuspendedStart(processId);
 #else
     // Also from this side, so that the group exists whichever side runs first.
     ::setpgid(static_cast<pid_t>(processId), static_cast<pid_t>(processId));
@@ -338,5 +352,15 @@ bool ProcessGroup::signalGroup(int signalNumber)
     // Without process descriptors: the group's number alone, never a lone
     // process number that may have been given to another process.
     return ::kill(-group, signalNumber) == 0;
+}
+#endif
+
+#ifdef Q_OS_WIN
+void ProcessGroup::resumeSuspendedStart(qint64 processId)
+{
+    auto* started = static_cast<PROCESS_INFORMATION*>(suspendedStart_);
+    suspendedStart_ = nullptr;
+    if (started && started->dwProcessId == static_cast<DWORD>(processId))
+        ResumeThread(started->hThread);
 }
 #endif

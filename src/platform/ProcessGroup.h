@@ -32,7 +32,8 @@ public:
     ProcessGroup(const ProcessGroup&) = delete;
     ProcessGroup& operator=(const ProcessGroup&) = delete;
 
-    // Before the start: the process will lead a group of its own.
+    // Before the start: the process will lead a group of its own. On Windows
+    // it starts suspended, and adopt() must follow a successful start.
     void prepare(QProcess& process);
 
     // After the start, before any event is handled (so before the process
@@ -65,6 +66,9 @@ private:
     std::unique_ptr<Members> members_;
 #ifdef Q_OS_WIN
     void* job_ = nullptr;
+    // The start that prepare() suspended (its PROCESS_INFORMATION), until adopt().
+    void* suspendedStart_ = nullptr;
+    void resumeSuspendedStart(qint64 processId);
 #else
     bool signalGroup(int signalNumber);
 #endif

@@ -1,11 +1,16 @@
 #include "platform/WmfReader.h"
 
 #include <QFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -30,6 +35,7 @@ bool isPlaceable(const QByteArray& bytes)
     return bytes.size() >= 4 && (quint32(word(bytes, 0)) | (quint32(word(bytes, 2)) << 16)) == kPlaceableKey;
 }
 
+#ifndef Q_OS_WIN
 // The frame a placeable header gives, in points (72 a inch).
 std::optional<wmfD_Rect> placeableFrame(const QByteArray& bytes)
 {
@@ -51,6 +57,7 @@ std::optional<wmfD_Rect> placeableFrame(const QByteArray& bytes)
     frame.BR.y = float(qMax(top, bottom)) * toPoints;
     return frame;
 }
+#endif
 
 bool standardHeaderAt(const QByteArray& bytes, qsizetype at)
 {
@@ -93,6 +100,15 @@ bool recordsFitTheData(const QByteArray& bytes)
     return false;
 }
 
+// What every player is shown: a file of a preview's size whose records all
+// fit the bytes that are there.
+bool playable(const QByteArray& data)
+{
+    return data.size() <= WmfReader::kMaxFileBytes
+        && WmfReader::looksLikeWmf(data.left(kPlaceableHeaderBytes + kStandardHeaderBytes)) && recordsFitTheData(data);
+}
+
+#ifndef Q_OS_WIN
 // Owns one libwmf session; destroying the API frees every block it handed out.
 class WmfSession
 {
@@ -188,6 +204,112 @@ private:
     QByteArray data_;
 };
 
+
+#else // Q_OS_WIN: the system's own metafile playback.
+
+// Pixels at the screen's 96 a inch; HIMETRIC is 0.01 mm.
+constexpr double kPixelsPerInch = 96.0;
+constexpr double kHimetricPerInch = 2540.0;
+
+// Closes the GDI objects of one playback, whatever path leaves it.
+struct GdiPlayback
+{
+    HENHMETAFILE metafile = nullptr;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    ~GdiPlayback()
+    {
+        if (dc && previous)
+            SelectObject(dc, previous);
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (dc)
+            DeleteDC(dc);
+        if (metafile)
+            DeleteEnhMetaFile(metafile);
+    }
+};
+
+QImage playWithGdi(const QByteArray& data, const QSize& boxSize)
+{
+    // The system converts the standard metafile (without the placeable header)
+    // into an enhanced one; the placeable frame becomes its picture size, so
+    // that margins and proportions stay as the file asks.
+    const bool placeable = isPlaceable(data);
+    const qsizetype header = placeable ? kPlaceableHeaderBytes : 0;
+    METAFILEPICT picture{};
+    picture.mm = MM_ANISOTROPIC;
+    QSizeF inches;
+    if (placeable) {
+        const auto coordinate = [&](qsizetype at) { return int(static_cast<qint16>(word(data, at))); };
+        const int unitsPerInch = word(data, 14);
+        const int width = qAbs(coordinate(10) - coordinate(6));
+        const int height = qAbs(coordinate(12) - coordinate(8));
+        if (unitsPerInch == 0 || width == 0 || height == 0)
+            return {};
+        inches = QSizeF(double(width) / unitsPerInch, double(height) / unitsPerInch);
+        picture.xExt = LONG(inches.width() * kHimetricPerInch);
+        picture.yExt = LONG(inches.height() * kHimetricPerInch);
+    }
+
+    GdiPlayback gdi;
+    gdi.metafile = SetWinMetaFileBits(UINT(data.size() - header),
+                                      reinterpret_cast<const BYTE*>(data.constData() + header), nullptr,
+                                      placeable ? &picture : nullptr);
+    if (!gdi.metafile)
+        return {};
+    if (!placeable) {
+        // The enhanced file's frame, in HIMETRIC, is the only size there is.
+        ENHMETAHEADER enhanced{};
+        if (GetEnhMetaFileHeader(gdi.metafile, sizeof enhanced, &enhanced) == 0)
+            return {};
+        inches = QSizeF(double(enhanced.rclFrame.right - enhanced.rclFrame.left) / kHimetricPerInch,
+                        double(enhanced.rclFrame.bottom - enhanced.rclFrame.top) / kHimetricPerInch);
+    }
+
+    QSize size = boxSize.isValid() && !boxSize.isEmpty()
+        ? boxSize
+        : QSize(int(std::ceil(inches.width() * kPixelsPerInch)), int(std::ceil(inches.height() * kPixelsPerInch)));
+    if (size.isEmpty())
+        return {};
+    if (size.width() > WmfReader::kMaxSide || size.height() > WmfReader::kMaxSide)
+        size.scale(WmfReader::kMaxSide, WmfReader::kMaxSide, Qt::KeepAspectRatio);
+    size = size.expandedTo(QSize(1, 1));
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.width();
+    info.bmiHeader.biHeight = -size.height(); // top row first, as QImage keeps it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    gdi.dc = CreateCompatibleDC(nullptr);
+    if (!gdi.dc)
+        return {};
+    gdi.bitmap = CreateDIBSection(gdi.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!gdi.bitmap || !bits)
+        return {};
+    gdi.previous = SelectObject(gdi.dc, gdi.bitmap);
+    const RECT whole{0, 0, size.width(), size.height()};
+    FillRect(gdi.dc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (!PlayEnhMetaFile(gdi.dc, gdi.metafile, &whole))
+        return {};
+    GdiFlush();
+
+    // GDI leaves the fourth byte of each pixel at zero: an opaque picture.
+    QImage image(size, QImage::Format_RGB32);
+    const auto* source = static_cast<const quint32*>(bits);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = source[qsizetype(y) * size.width() + x] | 0xFF000000u;
+    }
+    return image;
+}
+
+#endif
 } // namespace
 
 bool WmfReader::looksLikeWmf(const QByteArray& head)
@@ -197,17 +319,22 @@ bool WmfReader::looksLikeWmf(const QByteArray& head)
     return standardHeaderAt(head, 0);
 }
 
+#ifndef Q_OS_WIN
 QByteArray WmfReader::toSvg(const QByteArray& data)
 {
-    if (data.size() > kMaxFileBytes || !looksLikeWmf(data.left(kPlaceableHeaderBytes + kStandardHeaderBytes))
-        || !recordsFitTheData(data))
+    if (!playable(data))
         return {};
     WmfSession session;
     return session.toSvg(data);
 }
 
+#endif
+
 QImage WmfReader::fromData(const QByteArray& data, const QSize& boxSize)
 {
+#ifdef Q_OS_WIN
+    return playable(data) ? playWithGdi(data, boxSize) : QImage();
+#else
     const QByteArray svg = toSvg(data);
     if (svg.isEmpty())
         return {};
@@ -224,6 +351,7 @@ QImage WmfReader::fromData(const QByteArray& data, const QSize& boxSize)
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     return image;
+#endif
 }
 
 QImage WmfReader::read(const QString& path, const QSize& boxSize)

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a Windows metafile (WMF, with or without the placeable header) into an
-// image. The drawing is turned into SVG by libwmf and rendered with Qt Svg,
-// inside the file's own frame so that margins and proportions are kept.
+// image, inside the file's own frame so that margins and proportions are kept.
+// On Windows the system plays the drawing; elsewhere libwmf turns it into SVG,
+// rendered with Qt Svg.
 
 #include <QByteArray>
 #include <QImage>
@@ -11,7 +12,7 @@
 class WmfReader
 {
 public:
-    // Files above this size are refused before libwmf sees them: a preview
+    // Files above this size are refused before a player sees them: a preview
     // never needs more, and the parser is old code best fed small input.
     static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
     // No rendering above this many pixels a side, whatever the file says.
@@ -26,6 +27,8 @@ public:
     static QImage read(const QString& path, const QSize& boxSize = QSize());
     static QImage fromData(const QByteArray& data, const QSize& boxSize = QSize());
 
+#ifndef Q_OS_WIN
     // The metafile as SVG text; empty when libwmf cannot play it.
     static QByteArray toSvg(const QByteArray& data);
+#endif
 };

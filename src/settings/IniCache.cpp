@@ -111,6 +111,7 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
     if (checked.state != State::Loaded)
         return checked;
 #else
+    Q_UNUSED(signature); // as the inspection before the read found it
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unusable(Problem::Unreadable);

@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <array>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace IniText {
 
 namespace {
@@ -55,17 +62,31 @@ std::optional<QByteArray> encodeEightBit(QStringView text)
     return bytes;
 }
 #else
+// The ANSI code page itself: Qt's system encoder puts "?" for a character
+// the code page lacks and says nothing, which would store a changed value.
 QString decodeEightBit(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    return decoder(bytes);
+    if (bytes.isEmpty())
+        return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t*>(text.data()), length);
+    return text;
 }
 
 std::optional<QByteArray> encodeEightBit(QStringView text)
 {
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder(text);
-    if (encoder.hasError())
+    if (text.isEmpty())
+        return QByteArray();
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    BOOL lossy = FALSE;
+    const int length =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy)
+        return std::nullopt;
+    QByteArray bytes(length, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), bytes.data(), length, nullptr, &lossy);
+    if (lossy)
         return std::nullopt;
     return bytes;
 }

@@ -2,8 +2,8 @@
 // open: files copied in or taken away show without a restart.
 #include "browser/CollectionWatcher.h"
 #include "browser/Form_Main.h"
-#include "platform/FolderList.h"
 #include "support/GameFolders.h"
+#include "widgets/FolderList.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The main window's game list, its two modes, the keys that start a game and EXIT.
 #include "browser/Form_Main.h"
-#include "platform/FolderList.h"
 #include "support/CountingMain.h"
 #include "support/GameFolders.h"
+#include "widgets/FolderList.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,9 +3,9 @@
 // names, the window's place on the screen, and PLAY's tooltip with the
 // command line a start would run.
 #include "browser/Form_Main.h"
-#include "platform/FolderList.h"
 #include "support/CountingMain.h"
 #include "support/GameFolders.h"
+#include "widgets/FolderList.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,13 +4,13 @@
 #include "browser/GameOptions.h"
 #include "browser/OptionsPanel.h"
 #include "platform/FileNameResolver.h"
-#include "platform/FolderList.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
 #include "support/GameFolders.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
+#include "widgets/FolderList.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

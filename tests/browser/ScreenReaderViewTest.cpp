@@ -2,8 +2,8 @@
 // roles and states of its controls, the list behind the one in front, the
 // reason a greyed game gives.
 #include "browser/Form_Main.h"
-#include "platform/FolderList.h"
 #include "support/GameFolders.h"
+#include "widgets/FolderList.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -3,13 +3,13 @@
 #include "DialogTestSupport.h"
 
 #include "dialogs/FormDir.h"
-#include "platform/DriveList.h"
 #include "platform/Drives.h"
-#include "platform/FileList.h"
-#include "platform/FolderList.h"
 #include "platform/PathRules.h"
-#include "platform/Twips.h"
 #include "support/TempFolder.h"
+#include "widgets/DriveList.h"
+#include "widgets/FileList.h"
+#include "widgets/FolderList.h"
+#include "widgets/Twips.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -4,10 +4,10 @@
 #include "dialogs/DialogFlows.h"
 #include "dialogs/FormDir.h"
 #include "dialogs/FormSetup.h"
-#include "platform/FolderList.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
 #include "support/TempFolder.h"
+#include "widgets/FolderList.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "dialogs/DialogFlows.h"
 #include "dialogs/FormDir.h"
 #include "dialogs/ScreenshotRename.h"
-#include "platform/FileList.h"
-#include "platform/FolderList.h"
 #include "platform/FileNameResolver.h"
 #include "support/TempFolder.h"
+#include "widgets/FileList.h"
+#include "widgets/FolderList.h"
 
 #include <QDir>
 #include <QFileInfo>

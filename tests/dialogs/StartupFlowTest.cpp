@@ -3,13 +3,13 @@
 
 #include "dialogs/FormDir.h"
 #include "dialogs/FormSetup.h"
-#include "platform/FolderList.h"
 #include "platform/PathRules.h"
-#include "startup/FirstSetup.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
+#include "startup/FirstSetup.h"
 #include "startup/Main.h"
 #include "support/TempFolder.h"
+#include "widgets/FolderList.h"
 
 #include <QFileInfo>
 

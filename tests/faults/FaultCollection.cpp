@@ -1,6 +1,6 @@
 #include "FaultCollection.h"
 
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -87,7 +87,7 @@ QByteArray FaultCollection::currentArchiveBytes() const
 
 bool FaultCollection::recordExists() const
 {
-    return QFile::exists(StagingManifest::pathFor(state));
+    return QFile::exists(StagingRecord::pathFor(state));
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)

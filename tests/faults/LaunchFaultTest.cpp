@@ -8,7 +8,7 @@
 #include "FaultProcess.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
 
@@ -71,7 +71,7 @@ QStringList linesOf(const FaultProcess& child, const QString& kind)
 
 qint64 recordedEmulator(const FaultCollection& c)
 {
-    const auto record = StagingManifest::read(StagingManifest::pathFor(c.state));
+    const auto record = StagingRecord::read(StagingRecord::pathFor(c.state));
     return record ? record->processId : 0;
 }
 
@@ -373,7 +373,7 @@ TEST(RecordUnwritable, ARecordOfAnotherUserIsReplacedOrNamed)
              it.hasNext();)
             ASSERT_EQ(::chown(QFile::encodeName(it.next()).constData(), kPlayer, kPlayer), 0);
         ASSERT_EQ(::chown(QFile::encodeName(collection.root()).constData(), kPlayer, kPlayer), 0);
-        const QString record = StagingManifest::pathFor(collection.state);
+        const QString record = StagingRecord::pathFor(collection.state);
         const QByteArray foreign = "marquee-staging 2\nstaging " + QFile::encodeName(collection.staging())
             + "\nfile hiscore.dat\n";
         {

@@ -6,7 +6,7 @@
 #include "launch/Watchdog.h"
 #include "launch/GameLauncher.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/StagingMessages.h"
 #include "platform/ProcessProbe.h"
 #include "settings/IniFile.h"
@@ -225,7 +225,7 @@ TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed
     ASSERT_FALSE(first.waitForLine("started").isEmpty()) << first.lines().join('\n').toStdString();
     const QStringList staged = c.stagingTree();
     const QByteArray record = [&] {
-        QFile file(StagingManifest::pathFor(c.state));
+        QFile file(StagingRecord::pathFor(c.state));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     ASSERT_FALSE(record.isEmpty());
@@ -240,7 +240,7 @@ TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed
     launcher.startGame(request);
     EXPECT_EQ(shown, QStringList{kStagingHeldMessage});
     EXPECT_EQ(c.stagingTree(), staged);
-    QFile file(StagingManifest::pathFor(c.state));
+    QFile file(StagingRecord::pathFor(c.state));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), record);
     file.close();
@@ -279,7 +279,7 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
     // that names the files the first one now plays with (the first one
     // found them in place and kept them): the first one's record without
     // its process lines stands for it.
-    QFile firstRecord(StagingManifest::pathFor(c.state));
+    QFile firstRecord(StagingRecord::pathFor(c.state));
     ASSERT_TRUE(firstRecord.open(QIODevice::ReadOnly));
     QByteArray killedRecord;
     for (const QByteArray& line : firstRecord.readAll().split('\n')) {
@@ -287,13 +287,13 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
             killedRecord += line + '\n';
     }
     firstRecord.close();
-    QFile copy(StagingManifest::pathFor(other));
+    QFile copy(StagingRecord::pathFor(other));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(killedRecord);
     copy.close();
     EXPECT_EQ(recoverStaging(other), Recovery::Done);
     EXPECT_EQ(c.stagingTree(), staged);
-    QFile::remove(StagingManifest::pathFor(other));
+    QFile::remove(StagingRecord::pathFor(other));
 
     QStringList shown;
     GameLauncher launcher(other, {[&](const QString& text) { shown << text; }, {}, {}});

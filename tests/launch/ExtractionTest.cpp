@@ -6,7 +6,7 @@
 #include "RawZip.h"
 #include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/ZipDirectory.h"
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
@@ -51,7 +51,7 @@ struct BigGame : Collection
     {
         EXPECT_TRUE(treeOf(staging).isEmpty()) << what;
         EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
-        EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
+        EXPECT_FALSE(QFileInfo::exists(StagingRecord::pathFor(state))) << what;
         EXPECT_FALSE(report().found) << what;
     }
 };

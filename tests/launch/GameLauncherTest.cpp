@@ -7,7 +7,7 @@
 #include "launch/LaunchLog.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/ProcessProbe.h"
@@ -306,8 +306,8 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         SCOPED_TRACE(stop ? "stopped" : "left running");
         Game g;
         // The earlier run staged the game and started its emulator, then was killed.
-        const QString recordPath = StagingManifest::pathFor(g.state);
-        StagingManifest earlier;
+        const QString recordPath = StagingRecord::pathFor(g.state);
+        StagingRecord earlier;
         ASSERT_TRUE(earlier.begin(recordPath, g.staging, g.emu("Tmp.txt"), nullptr));
         const UnZipResult staged = Modulo2::UnZip(g.roms("Puzzle.zip"), g.staging, earlier);
         ASSERT_TRUE(staged.ok) << staged.error.toStdString();
@@ -558,7 +558,7 @@ TEST(KilledWait, TheNextStartRemovesWhatTheKilledProgramStaged)
     // right after the start.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto record = StagingManifest::read(StagingManifest::pathFor(g.state));
+            const auto record = StagingRecord::read(StagingRecord::pathFor(g.state));
             return g.report().found && record && record->processId > 0;
         },
         30000));

@@ -1,7 +1,7 @@
 #include "LaunchFixtures.h"
 
 #include "launch/LaunchLog.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "platform/FileNameResolver.h"
 
 #include <QDir>
@@ -93,6 +93,10 @@ StandinReport Collection::report() const
             report.arguments << value;
         else if (key == "entry")
             report.entries << value;
+        else if (key == "line")
+            report.commandLine = value;
+        else if (key == "show")
+            report.showWindow = value;
     }
     report.entries.sort();
     return report;
@@ -141,7 +145,7 @@ LaunchRequest Game::request(std::int16_t mode) const
 void Game::expectClean(const char* what) const
 {
     EXPECT_FALSE(QFileInfo::exists(emu("Tmp.txt"))) << what;
-    EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(state))) << what;
+    EXPECT_FALSE(QFileInfo::exists(StagingRecord::pathFor(state))) << what;
     EXPECT_EQ(root.read("roms/Puzzle.zip"), archiveBytes) << what;
 }
 

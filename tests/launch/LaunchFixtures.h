@@ -42,6 +42,9 @@ struct StandinReport
     QString cwd;
     QStringList arguments;
     QStringList entries; // relative to its working folder, '/'-separated
+    // Windows only: the command line as received, and the window style asked for.
+    QString commandLine;
+    QString showWindow;
 };
 
 struct Collection

@@ -85,7 +85,7 @@ TEST(LaunchTraps, ARecordNameThatIsALinkOrPipeLeavesWhatItLeadsToAsItWas)
         Game g;
         const QByteArray settings = "[Path]\nRage=" + g.state.PathEmu.toUtf8() + "\n";
         const QByteArray settingsFile = QFile::encodeName(g.root.write("app/RAGE.INI", settings));
-        const QByteArray planted = QFile::encodeName(StagingManifest::pathFor(g.state));
+        const QByteArray planted = QFile::encodeName(StagingRecord::pathFor(g.state));
         switch (c.kind) {
         case Case::SymbolicLink: ASSERT_EQ(::symlink(settingsFile.constData(), planted), 0); break;
         case Case::HardLink: ASSERT_EQ(::link(settingsFile.constData(), planted), 0); break;

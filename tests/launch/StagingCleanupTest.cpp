@@ -3,7 +3,7 @@
 #include "LaunchFixtures.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 #include "platform/FolderHandle.h"
 #include "platform/ProcessProbe.h"
@@ -24,26 +24,26 @@ struct LeftStaging
 {
     Collection c{false};
     QString staging = c.root.makeFolder("emu/PUZZLE");
-    QString recordPath = StagingManifest::pathFor(c.state);
-    StagingManifest manifest;
+    QString recordPath = StagingRecord::pathFor(c.state);
+    StagingRecord stagingRecord;
 
     LeftStaging(std::initializer_list<ArchiveEntry> entries)
     {
         makeArchive(c.roms("PUZZLE.zip"), entries);
-        EXPECT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
-        const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, manifest);
+        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, stagingRecord);
         EXPECT_TRUE(result.ok) << result.error.toStdString();
-        EXPECT_TRUE(manifest.markListed());
+        EXPECT_TRUE(stagingRecord.markListed());
         EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
     }
-    StagingManifest::Contents record() const { return StagingManifest::read(recordPath).value(); }
+    StagingRecord::Contents record() const { return StagingRecord::read(recordPath).value(); }
 
     // Leaves the record as a killed program leaves it: on disk, no longer
     // held by anyone.
     void leave()
     {
         const QByteArray bytes = c.root.read("app/.marquee-staging");
-        manifest.discard();
+        stagingRecord.discard();
         c.root.write("app/.marquee-staging", bytes);
     }
 };
@@ -58,8 +58,8 @@ TEST(StagingRecord, WhatIsReadBackFromDiskIsWhatTheStagingHeldInMemory)
                             QStringLiteral("\u00dcBER~1_x-y.rom"), QStringLiteral("\u65e5\u672c\U0001f3ae.rom"),
                             QStringLiteral("Sub Dir/%%/inner.rom")};
     LeftStaging left({{names[0], "a"}, {names[1], "bb"}, {names[2], ""}, {names[3], "dddd"}, {names[4], "e"}});
-    const StagingManifest::Contents& held = left.manifest.contents();
-    const StagingManifest::Contents read = left.record();
+    const StagingRecord::Contents& held = left.stagingRecord.contents();
+    const StagingRecord::Contents read = left.record();
     EXPECT_EQ(read.files, held.files);
     EXPECT_EQ(read.folders, held.folders);
     EXPECT_EQ(read.files, names);
@@ -82,7 +82,7 @@ TEST(StagingRecord, WhatIsReadBackFromDiskIsWhatTheStagingHeldInMemory)
     for (const QString& name : names) {
         const FileIdentity id = held.fileIdentities.value(name);
         EXPECT_GE(id.size, 0) << name.toStdString();
-        EXPECT_TRUE(left.manifest.stagingHandle().identity(name).unchangedSince(id)) << name.toStdString();
+        EXPECT_TRUE(left.stagingRecord.stagingHandle().identity(name).unchangedSince(id)) << name.toStdString();
     }
 }
 
@@ -136,7 +136,7 @@ TEST(DeleteExtractedFiles, ADamagedRecordCannotLeadOutOfTheStagingFolder)
     const QString staging = c.root.makeFolder("emu/PUZZLE");
     c.root.write("emu/victim", "keep");
     c.root.write("victim2", "keep");
-    StagingManifest::Contents record;
+    StagingRecord::Contents record;
     record.stagingFolder = staging;
     record.files = {"../victim", "/victim2", c.root.path() + "victim2"};
     record.folders = {"..", "../.."};
@@ -166,28 +166,28 @@ TEST(RecoverInterruptedStaging, AFileKilledBeforeItsWrittenLineWentOutIsStillRem
     Collection c(false);
     const QString staging = c.root.makeFolder("emu/PUZZLE");
     c.root.write("emu/PUZZLE/user.cfg", "user");
-    const QString recordPath = StagingManifest::pathFor(c.state);
-    StagingManifest manifest;
-    ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
-    ASSERT_TRUE(manifest.addFile("A.ROM"));
+    const QString recordPath = StagingRecord::pathFor(c.state);
+    StagingRecord stagingRecord;
+    ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+    ASSERT_TRUE(stagingRecord.addFile("A.ROM"));
     bool exists = false;
-    Modulo2::FolderHandle::NewFile file = manifest.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
+    Modulo2::FolderHandle::NewFile file = stagingRecord.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
     ASSERT_TRUE(file.isOpen());
-    ASSERT_TRUE(manifest.fileMade("A.ROM", file.identity()));
+    ASSERT_TRUE(stagingRecord.fileMade("A.ROM", file.identity()));
     ASSERT_TRUE(file.write("data", 4, 0, nullptr));
     FileIdentity written;
     ASSERT_TRUE(file.finish(4, -1, &written, nullptr));
-    ASSERT_TRUE(manifest.fileWritten("A.ROM", written));
-    EXPECT_EQ(manifest.contents().fileIdentities.value("A.ROM").size, 4);
+    ASSERT_TRUE(stagingRecord.fileWritten("A.ROM", written));
+    EXPECT_EQ(stagingRecord.contents().fileIdentities.value("A.ROM").size, 4);
 
     const QByteArray killedHere = c.root.read("app/.marquee-staging");
     EXPECT_FALSE(killedHere.contains("file-written")) << killedHere.toStdString();
     EXPECT_TRUE(killedHere.contains("file-made A.ROM"));
     // The next line takes it along.
-    ASSERT_TRUE(manifest.markListed());
+    ASSERT_TRUE(stagingRecord.markListed());
     EXPECT_TRUE(c.root.read("app/.marquee-staging").contains("file-written A.ROM"));
 
-    manifest.discard();
+    stagingRecord.discard();
     c.root.write("app/.marquee-staging", killedHere);
     EXPECT_TRUE(recoverInterruptedStaging(c.state));
     EXPECT_EQ(treeOf(staging), QStringList{"user.cfg"});
@@ -197,17 +197,17 @@ TEST(RecoverInterruptedStaging, ARecordNotDiscardedIsLeftWhole)
 {
     Collection c(false);
     const QString staging = c.root.makeFolder("emu/PUZZLE");
-    const QString recordPath = StagingManifest::pathFor(c.state);
+    const QString recordPath = StagingRecord::pathFor(c.state);
     {
-        StagingManifest manifest;
-        ASSERT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        StagingRecord stagingRecord;
+        ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
         FileIdentity written;
         written.device = 1;
         written.inode = 2;
         written.size = 3;
-        ASSERT_TRUE(manifest.fileWritten("A.ROM", written));
+        ASSERT_TRUE(stagingRecord.fileWritten("A.ROM", written));
     }
-    const std::optional<StagingManifest::Contents> record = StagingManifest::read(recordPath);
+    const std::optional<StagingRecord::Contents> record = StagingRecord::read(recordPath);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->fileIdentities.value("A.ROM").size, 3);
 }
@@ -220,7 +220,7 @@ TEST(RecoverInterruptedStaging, WaitsWhileTheEmulatorOfThatStagingStillRuns)
     sleeper.start(QStringLiteral(MARQUEE_STANDIN_PATH), {});
     qunsetenv("MARQUEE_STANDIN_SLEEP_MS");
     ASSERT_TRUE(sleeper.waitForStarted());
-    ASSERT_TRUE(s.manifest.setProcessId(sleeper.processId()));
+    ASSERT_TRUE(s.stagingRecord.setProcessId(sleeper.processId()));
     s.leave();
 
     EXPECT_FALSE(recoverInterruptedStaging(s.c.state));
@@ -244,7 +244,7 @@ TEST(RecoverInterruptedStaging, AnUnrelatedProcessWithTheRecordedIdentifierDoesN
 
     {
         LeftStaging s{{"A.ROM", "a"}};
-        ASSERT_TRUE(s.manifest.setProcessId(alive)); // records the true mark
+        ASSERT_TRUE(s.stagingRecord.setProcessId(alive)); // records the true mark
         s.leave();
         EXPECT_FALSE(recoverInterruptedStaging(s.c.state));
         EXPECT_EQ(treeOf(s.staging), QStringList{"A.ROM"});
@@ -269,6 +269,6 @@ TEST(RecoverInterruptedStaging, AnUnreadableRecordIsRemovedAndNothingElse)
     c.root.write("emu/PUZZLE/A.ROM", "a");
     c.root.write("app/.marquee-staging", "not a record\nfile A.ROM\n");
     EXPECT_TRUE(recoverInterruptedStaging(c.state));
-    EXPECT_FALSE(QFileInfo::exists(StagingManifest::pathFor(c.state)));
+    EXPECT_FALSE(QFileInfo::exists(StagingRecord::pathFor(c.state)));
     EXPECT_EQ(c.root.read("emu/PUZZLE/A.ROM"), "a");
 }

@@ -7,7 +7,7 @@
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ struct LeftGame
 {
     Collection c{false};
     QString staging = c.root.makeFolder("emu/PUZZLE");
-    QString recordPath = StagingManifest::pathFor(c.state);
+    QString recordPath = StagingRecord::pathFor(c.state);
 
     LeftGame()
     {
@@ -44,12 +44,12 @@ struct LeftGame
         c.root.write("victim", "outside");
     }
 
-    // Stages the archive's entries under `manifest`, which keeps the record.
-    UnZipResult stageHeld(StagingManifest& manifest, std::initializer_list<ArchiveEntry> entries)
+    // Stages the archive's entries under `stagingRecord`, which keeps the record.
+    UnZipResult stageHeld(StagingRecord& stagingRecord, std::initializer_list<ArchiveEntry> entries)
     {
         makeArchive(c.roms("GAME.zip"), entries);
-        EXPECT_TRUE(manifest.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
-        const UnZipResult result = Modulo2::UnZip(c.roms("GAME.zip"), staging, manifest);
+        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        const UnZipResult result = Modulo2::UnZip(c.roms("GAME.zip"), staging, stagingRecord);
         EXPECT_TRUE(result.ok) << result.error.toStdString();
         return result;
     }
@@ -58,17 +58,17 @@ struct LeftGame
     // program leaves it: on disk, held by no one.
     void stage(std::initializer_list<ArchiveEntry> entries, qint64 processId = 0, const QString& program = {})
     {
-        StagingManifest manifest;
-        const UnZipResult result = stageHeld(manifest, entries);
+        StagingRecord stagingRecord;
+        const UnZipResult result = stageHeld(stagingRecord, entries);
         FileIdentity listing;
-        ASSERT_TRUE(manifest.markListed());
+        ASSERT_TRUE(stagingRecord.markListed());
         ASSERT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr, &listing));
-        ASSERT_TRUE(manifest.listingWritten(listing));
+        ASSERT_TRUE(stagingRecord.listingWritten(listing));
         if (processId > 0) {
-            ASSERT_TRUE(manifest.setProcessId(processId, program));
+            ASSERT_TRUE(stagingRecord.setProcessId(processId, program));
         }
         const QByteArray bytes = c.root.read("app/.marquee-staging");
-        manifest.discard();
+        stagingRecord.discard();
         c.root.write("app/.marquee-staging", bytes);
         QFile::remove(c.roms("GAME.zip"));
     }
@@ -207,7 +207,7 @@ TEST(StagingRecordTrust, ARecordLongerThanAnyStagingWritesIsNotActedOn)
         bool droppedAgain;   // a "dropped" line for the file
         bool deleted;
     };
-    const qsizetype cap = StagingManifest::kMaxRecordLines;
+    const qsizetype cap = StagingRecord::kMaxRecordLines;
     for (const Case& c : {Case{"at the cap", cap, false, true}, Case{"one line over", cap + 1, false, false},
                           Case{"dropped", 6, true, false}}) {
         SCOPED_TRACE(c.what);
@@ -258,7 +258,7 @@ TEST(StagingRecordFiles, PipesDevicesAndLinksInPlaceOfTheRecordOrListingNeitherH
             ASSERT_TRUE(QFile::link(c.kind == Case::DeviceLink ? "/dev/zero" : g.c.root.path(), path)) << c.what;
         {
             Watchdog watchdog(c.what);
-            EXPECT_FALSE(StagingManifest::read(path).has_value()) << c.what;
+            EXPECT_FALSE(StagingRecord::read(path).has_value()) << c.what;
             EXPECT_TRUE(recoverInterruptedStaging(g.c.state)) << c.what;
         }
         EXPECT_FALSE(QFileInfo::exists(g.recordPath) || QFileInfo(g.recordPath).isSymLink()) << c.what;
@@ -277,10 +277,10 @@ TEST(StagingRecordFiles, BeginningOnASecondNameOfAnotherFileLeavesThatFileAsItWa
     ASSERT_EQ(::link(QFile::encodeName(g.c.state.AppDir + "RAGE.INI").constData(),
                      QFile::encodeName(g.recordPath).constData()),
               0);
-    StagingManifest manifest;
-    ASSERT_TRUE(manifest.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), nullptr));
-    EXPECT_TRUE(StagingManifest::read(g.recordPath).has_value());
-    manifest.discard();
+    StagingRecord stagingRecord;
+    ASSERT_TRUE(stagingRecord.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), nullptr));
+    EXPECT_TRUE(StagingRecord::read(g.recordPath).has_value());
+    stagingRecord.discard();
     g.expectUserFilesKept("after a record begun on a second name");
 }
 #endif
@@ -288,12 +288,12 @@ TEST(StagingRecordFiles, BeginningOnASecondNameOfAnotherFileLeavesThatFileAsItWa
 TEST(StagingRecordLock, ARecordHeldByAnotherIsNeitherRecoveredNorReplaced)
 {
     LeftGame g;
-    StagingManifest first;
+    StagingRecord first;
     g.stageHeld(first, {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     const QByteArray recordBefore = g.c.root.read("app/.marquee-staging");
 
     EXPECT_EQ(recoverStaging(g.c.state), Recovery::HeldByAnother);
-    StagingManifest second;
+    StagingRecord second;
     QString error;
     EXPECT_FALSE(second.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), &error));
     EXPECT_TRUE(second.heldByAnother());
@@ -317,12 +317,12 @@ TEST(StagingRecordPaths, RelativeFoldersAreRecordedAbsolute)
     const QString before = QDir::currentPath();
     QDir::setCurrent(g.c.root.path());
     {
-        StagingManifest manifest;
-        ASSERT_TRUE(manifest.begin(g.recordPath, "emu/./PUZZLE/", "emu/Tmp.txt", nullptr));
-        EXPECT_EQ(manifest.contents().stagingFolder, g.staging);
-        EXPECT_EQ(manifest.contents().listingFile, g.c.emu("Tmp.txt"));
-        EXPECT_EQ(StagingManifest::read(g.recordPath)->stagingFolder, g.staging);
-        manifest.discard();
+        StagingRecord stagingRecord;
+        ASSERT_TRUE(stagingRecord.begin(g.recordPath, "emu/./PUZZLE/", "emu/Tmp.txt", nullptr));
+        EXPECT_EQ(stagingRecord.contents().stagingFolder, g.staging);
+        EXPECT_EQ(stagingRecord.contents().listingFile, g.c.emu("Tmp.txt"));
+        EXPECT_EQ(StagingRecord::read(g.recordPath)->stagingFolder, g.staging);
+        stagingRecord.discard();
     }
     // Staged with "emu/" as the emulator folder, then started again from
     // another working folder, where "emu/" means other files: those stay,
@@ -344,8 +344,8 @@ TEST(StagingRecordPaths, RelativeFoldersAreRecordedAbsolute)
 TEST(StagingFolderHandle, ACleanUpAfterTheFolderWasSwappedForALinkStaysInTheFolderItStaged)
 {
     LeftGame g;
-    StagingManifest manifest;
-    g.stageHeld(manifest, {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
+    StagingRecord stagingRecord;
+    g.stageHeld(stagingRecord, {{"A.ROM", "a"}, {"sub/B.ROM", "b"}});
     // While the game runs, the folder is moved away and a link to a folder
     // of same-named files takes its name.
     const QString moved = g.c.root.path() + "emu/PUZZLE.moved";
@@ -354,8 +354,8 @@ TEST(StagingFolderHandle, ACleanUpAfterTheFolderWasSwappedForALinkStaysInTheFold
     g.c.root.write("precious/sub/B.ROM", "b");
     ASSERT_TRUE(QFile::link(g.c.root.path() + "precious", g.c.root.path() + "emu/PUZZLE"));
 
-    Modulo1::DeleteExtractedFiles(manifest.contents(), manifest.stagingHandle());
-    manifest.discard();
+    Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
+    stagingRecord.discard();
     EXPECT_EQ(treeOf(g.c.root.path() + "precious"), (QStringList{"A.ROM", "sub", "sub/B.ROM"}));
     EXPECT_EQ(treeOf(moved), QStringList{"user.rom"});
 }
@@ -365,12 +365,12 @@ TEST(StagingFolderHandle, AStagingFolderThatIsALinkIsNotStagedInto)
     LeftGame g;
     g.c.root.makeFolder("precious");
     ASSERT_TRUE(QFile::link(g.c.root.path() + "precious", g.c.root.path() + "emu/LINKED"));
-    StagingManifest manifest;
+    StagingRecord stagingRecord;
     QString error;
-    EXPECT_FALSE(manifest.begin(g.recordPath, g.c.emu("LINKED/"), g.c.emu("Tmp.txt"), &error));
-    EXPECT_FALSE(manifest.heldByAnother());
+    EXPECT_FALSE(stagingRecord.begin(g.recordPath, g.c.emu("LINKED/"), g.c.emu("Tmp.txt"), &error));
+    EXPECT_FALSE(stagingRecord.heldByAnother());
     EXPECT_TRUE(error.contains("link")) << error.toStdString();
-    manifest.discard();
+    stagingRecord.discard();
     EXPECT_FALSE(QFileInfo::exists(g.recordPath));
 }
 
@@ -432,7 +432,7 @@ TEST(StagingRecordProcess, ARunningProcessWithoutAStartMarkBlocksOnlyWhenItCould
         QByteArray record = g.c.root.read("app/.marquee-staging");
         record.replace(record.indexOf("\nstarted "), record.size(), "\n");
         g.writeRecord(record);
-        ASSERT_FALSE(StagingManifest::read(g.recordPath)->processMark.size()) << c.what;
+        ASSERT_FALSE(StagingRecord::read(g.recordPath)->processMark.size()) << c.what;
 
         EXPECT_EQ(recoverInterruptedStaging(g.c.state), !c.blocks) << c.what;
         EXPECT_EQ(treeOf(g.staging).size(), c.blocks ? 2 : 1) << c.what;

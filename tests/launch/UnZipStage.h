@@ -3,7 +3,7 @@
 // it: what a test of the extraction starts from.
 
 #include "LaunchFixtures.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,11 @@ struct Stage
     TempFolder root;
     QString staging = root.makeFolder("emu/PUZZLE");
     QString archive = root.file("roms/Puzzle.zip");
-    StagingManifest manifest;
+    StagingRecord stagingRecord;
 
-    Stage() { EXPECT_TRUE(manifest.begin(root.path() + ".marquee-staging", staging, root.path() + "emu/Tmp.txt", nullptr)); }
+    Stage() { EXPECT_TRUE(stagingRecord.begin(root.path() + ".marquee-staging", staging, root.path() + "emu/Tmp.txt", nullptr)); }
 
-    UnZipResult unzip() { return Modulo2::UnZip(archive, staging, manifest); }
-    StagingManifest::Contents record() const { return StagingManifest::read(root.path() + ".marquee-staging").value(); }
+    UnZipResult unzip() { return Modulo2::UnZip(archive, staging, stagingRecord); }
+    StagingRecord::Contents record() const { return StagingRecord::read(root.path() + ".marquee-staging").value(); }
 };
 

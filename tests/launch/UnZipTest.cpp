@@ -6,7 +6,7 @@
 #include "RawZip.h"
 #include "UnZipStage.h"
 #include "launch/ListingFile.h"
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 #include "launch/EntryName.h"
 #include "launch/ExtractionReport.h"
 #include "launch/UnZip.h"
@@ -47,7 +47,7 @@ TEST(UnZip, ExtractsFilesAndFoldersListsAndRecordsThem)
                                           "\xc3\xa9t\xc3\xa9.rom 6\n*"));
     EXPECT_TRUE(result.listing.endsWith("*"));
 
-    const StagingManifest::Contents record = s.record();
+    const StagingRecord::Contents record = s.record();
     EXPECT_EQ(record.stagingFolder, s.staging);
     EXPECT_EQ(record.folders, (QStringList{"sub", "sub/deep"}));
     EXPECT_EQ(record.files, (QStringList{"PUZZLE.ROM", "sub/deep/b.bin", "my file.rom", "été.rom"}));

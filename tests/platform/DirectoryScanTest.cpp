@@ -7,6 +7,7 @@
 
 #include <map>
 
+#ifndef Q_OS_WIN
 namespace {
 std::map<QString, DirectoryScan::Kind> scanned(const QString& folder)
 {
@@ -18,7 +19,6 @@ std::map<QString, DirectoryScan::Kind> scanned(const QString& folder)
 }
 } // namespace
 
-#ifndef Q_OS_WIN
 TEST(DirectoryScan, ReportsEveryEntryButDotsWithWhatALinkLeadsTo)
 {
     using Kind = DirectoryScan::Kind;

@@ -3,7 +3,7 @@
 // be found only where the build made them, and bytes that are not such a
 // picture must give none.
 #include "platform/DrawingRender.h"
-#include "platform/PictureButton.h"
+#include "widgets/PictureButton.h"
 
 #include <QImage>
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 namespace {
 QString resolveIn(const TempFolder& folder, const QString& name)
 {
@@ -13,7 +14,6 @@ QString resolveIn(const TempFolder& folder, const QString& name)
 }
 } // namespace
 
-#ifndef Q_OS_WIN
 TEST(FileNameResolver, PrefersTheExactNameThenAnyCaseThenTheBuiltName)
 {
     TempFolder folder;

@@ -1,4 +1,4 @@
-#include "platform/PlainGroupBox.h"
+#include "widgets/PlainGroupBox.h"
 
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "launch/StagingManifest.h"
+#include "launch/StagingRecord.h"
 
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
@@ -17,7 +17,7 @@ namespace {
 
 const QByteArray kMagic = "marquee-staging 2";
 const QByteArray kFirstMagic = "marquee-staging 1";
-const QString kManifestName = QStringLiteral(".marquee-staging");
+const QString kStagingRecordName = QStringLiteral(".marquee-staging");
 
 QByteArray encoded(const QString& value)
 {
@@ -99,7 +99,7 @@ FileIdentity deviceAndInode(const FileIdentity& made)
 
 // Applies one line of the record to `contents`: the one reading of a line,
 // used both for a record read from disk and for the one held in memory.
-void applyLine(StagingManifest::Contents& contents, const QByteArray& keyword, const QStringList& fields)
+void applyLine(StagingRecord::Contents& contents, const QByteArray& keyword, const QStringList& fields)
 {
     const QString first = fields.value(0);
     if (keyword == "staging")
@@ -131,18 +131,18 @@ void applyLine(StagingManifest::Contents& contents, const QByteArray& keyword, c
 
 } // namespace
 
-QString StagingManifest::pathFor(const Modulo1::State& state)
+QString StagingRecord::pathFor(const Modulo1::State& state)
 {
     const QString folder = state.AppDir.isEmpty() ? state.PathEmu : state.AppDir;
-    return Modulo2::resolvePath(folder, kManifestName);
+    return Modulo2::resolvePath(folder, kStagingRecordName);
 }
 
-QString StagingManifest::absoluteFolder(const QString& folder)
+QString StagingRecord::absoluteFolder(const QString& folder)
 {
     return withTrailingSeparator(absolutePath(folder));
 }
 
-std::optional<StagingManifest::Contents> StagingManifest::read(const QString& path)
+std::optional<StagingRecord::Contents> StagingRecord::read(const QString& path)
 {
     const std::optional<QByteArray> bytes = Modulo2::readRegularFile(path, kMaxRecordSize);
     if (!bytes)
@@ -150,7 +150,7 @@ std::optional<StagingManifest::Contents> StagingManifest::read(const QString& pa
     return parse(*bytes);
 }
 
-std::optional<StagingManifest::Contents> StagingManifest::parse(const QByteArray& bytes)
+std::optional<StagingRecord::Contents> StagingRecord::parse(const QByteArray& bytes)
 {
     const qsizetype headerEnd = bytes.indexOf('\n');
     const QByteArray header = headerEnd < 0 ? bytes : bytes.left(headerEnd);
@@ -188,7 +188,7 @@ std::optional<StagingManifest::Contents> StagingManifest::parse(const QByteArray
     return contents;
 }
 
-bool StagingManifest::begin(const QString& path, const QString& stagingFolder, const QString& listingFile,
+bool StagingRecord::begin(const QString& path, const QString& stagingFolder, const QString& listingFile,
                             QString* error)
 {
     path_ = path;
@@ -252,7 +252,7 @@ bool StagingManifest::begin(const QString& path, const QString& stagingFolder, c
     return written;
 }
 
-bool StagingManifest::lockEmulatorFolder(QString* error)
+bool StagingRecord::lockEmulatorFolder(QString* error)
 {
     if (emulatorLock_.isLocked())
         return true;
@@ -265,7 +265,7 @@ bool StagingManifest::lockEmulatorFolder(QString* error)
     return false;
 }
 
-bool StagingManifest::addFolder(const QString& relativePath)
+bool StagingRecord::addFolder(const QString& relativePath)
 {
     if (!appendPathLine("folder", relativePath, nullptr, false))
         return false;
@@ -273,7 +273,7 @@ bool StagingManifest::addFolder(const QString& relativePath)
     return true;
 }
 
-bool StagingManifest::folderMade(const QString& relativePath, const FileIdentity& made)
+bool StagingRecord::folderMade(const QString& relativePath, const FileIdentity& made)
 {
     if (!appendPathLine("folder-made", relativePath, &made, false))
         return false;
@@ -281,7 +281,7 @@ bool StagingManifest::folderMade(const QString& relativePath, const FileIdentity
     return true;
 }
 
-bool StagingManifest::addFile(const QString& relativePath)
+bool StagingRecord::addFile(const QString& relativePath)
 {
     if (!appendPathLine("file", relativePath, nullptr, false))
         return false;
@@ -289,7 +289,7 @@ bool StagingManifest::addFile(const QString& relativePath)
     return true;
 }
 
-bool StagingManifest::fileMade(const QString& relativePath, const FileIdentity& made)
+bool StagingRecord::fileMade(const QString& relativePath, const FileIdentity& made)
 {
     if (!appendPathLine("file-made", relativePath, &made, false))
         return false;
@@ -297,7 +297,7 @@ bool StagingManifest::fileMade(const QString& relativePath, const FileIdentity& 
     return true;
 }
 
-bool StagingManifest::fileWritten(const QString& relativePath, const FileIdentity& written)
+bool StagingRecord::fileWritten(const QString& relativePath, const FileIdentity& written)
 {
     if (!appendPathLine("file-written", relativePath, &written, true, true))
         return false;
@@ -305,17 +305,17 @@ bool StagingManifest::fileWritten(const QString& relativePath, const FileIdentit
     return true;
 }
 
-bool StagingManifest::markListed()
+bool StagingRecord::markListed()
 {
     return appendLine("listed");
 }
 
-bool StagingManifest::listingWritten(const FileIdentity& written)
+bool StagingRecord::listingWritten(const FileIdentity& written)
 {
     return appendLine("listing-written", identityFields(written, false) << QString::number(written.size));
 }
 
-bool StagingManifest::setProcessId(qint64 processId, const QString& program)
+bool StagingRecord::setProcessId(qint64 processId, const QString& program)
 {
     if (!appendLine("process", {QString::number(processId)}))
         return false;
@@ -325,14 +325,14 @@ bool StagingManifest::setProcessId(qint64 processId, const QString& program)
     return mark.isEmpty() || appendLine("started", {mark});
 }
 
-StagingManifest::~StagingManifest()
+StagingRecord::~StagingRecord()
 {
     // A record left for a later start (not discarded) is left whole.
     if (!pending_.isEmpty() && file_.isOpen())
         file_.append(pending_);
 }
 
-void StagingManifest::discard()
+void StagingRecord::discard()
 {
     pending_.resize(0);
     staging_.close();
@@ -340,7 +340,7 @@ void StagingManifest::discard()
     emulatorLock_.release();
 }
 
-bool StagingManifest::appendLine(const QByteArray& keyword, const QStringList& fields)
+bool StagingRecord::appendLine(const QByteArray& keyword, const QStringList& fields)
 {
     if (!file_.isOpen())
         return false;
@@ -354,7 +354,7 @@ bool StagingManifest::appendLine(const QByteArray& keyword, const QStringList& f
     return true;
 }
 
-bool StagingManifest::writeLine(QByteArrayView line)
+bool StagingRecord::writeLine(QByteArrayView line)
 {
     if (pending_.isEmpty())
         return file_.append(line);
@@ -364,7 +364,7 @@ bool StagingManifest::writeLine(QByteArrayView line)
     return written;
 }
 
-bool StagingManifest::appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity,
+bool StagingRecord::appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity,
                                      bool withTime, bool withNextLine)
 {
     // A line for every created file and folder: written into one reused

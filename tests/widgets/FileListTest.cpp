@@ -1,7 +1,7 @@
 // The file list: its patterns, a folder that cannot be listed, and refresh.
-#include "platform/FileList.h"
 #include "platform/PathRules.h"
 #include "support/TempFolder.h"
+#include "widgets/FileList.h"
 
 #include <gtest/gtest.h>
 

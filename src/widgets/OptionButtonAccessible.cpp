@@ -1,6 +1,6 @@
-#include "platform/OptionButtonAccessible.h"
+#include "widgets/OptionButtonAccessible.h"
 
-#include "platform/AccessibleFactory.h"
+#include "widgets/AccessibleFactory.h"
 
 #include <QAbstractButton>
 

@@ -1,4 +1,4 @@
-#include "platform/DialogKeys.h"
+#include "widgets/DialogKeys.h"
 
 #include <QKeyEvent>
 

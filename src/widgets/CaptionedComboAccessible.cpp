@@ -1,6 +1,6 @@
-#include "platform/CaptionedComboAccessible.h"
+#include "widgets/CaptionedComboAccessible.h"
 
-#include "platform/AccessibleFactory.h"
+#include "widgets/AccessibleFactory.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -39,7 +39,7 @@
 
 #include <optional>
 
-class StagingManifest
+class StagingRecord
 {
 public:
     struct Contents
@@ -79,10 +79,10 @@ public:
     // The absolute, cleaned form of a folder, with a trailing separator.
     static QString absoluteFolder(const QString& folder);
 
-    StagingManifest() = default;
-    ~StagingManifest();
-    StagingManifest(const StagingManifest&) = delete;
-    StagingManifest& operator=(const StagingManifest&) = delete;
+    StagingRecord() = default;
+    ~StagingRecord();
+    StagingRecord(const StagingRecord&) = delete;
+    StagingRecord& operator=(const StagingRecord&) = delete;
 
     // Locks the record (replacing an old one) and the emulator folder (the
     // folder of `listingFile`), opens the staging folder and writes the

@@ -1,4 +1,4 @@
-#include "platform/AccessibleFactory.h"
+#include "widgets/AccessibleFactory.h"
 
 #include <QAccessible>
 #include <QHash>

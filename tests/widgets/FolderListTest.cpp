@@ -1,4 +1,4 @@
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

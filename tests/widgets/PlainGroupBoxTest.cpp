@@ -1,6 +1,6 @@
 // The group box that draws its own frame looks as Fusion's own group box:
 // the same caption, and a frame within a few levels of the style's picture.
-#include "platform/PlainGroupBox.h"
+#include "widgets/PlainGroupBox.h"
 
 #include <QImage>
 #include <QStyle>

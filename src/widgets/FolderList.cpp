@@ -1,4 +1,4 @@
-#include "platform/FolderList.h"
+#include "widgets/FolderList.h"
 
 #include "platform/DirectoryScan.h"
 #include "platform/PathRules.h"

@@ -1,34 +1,10 @@
-#include "platform/PictureButton.h"
+#include "widgets/PictureButton.h"
 
 #include "platform/DrawingRender.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QToolButton>
-
-namespace Modulo2 {
-
-QPixmap renderDrawing(const QString& resource, const QSize& size)
-{
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    if (ratio == 1.0) {
-        const QPixmap ready = prerenderedDrawing(resource, size);
-        if (!ready.isNull())
-            return ready;
-    }
-    QPixmap drawn = renderSvgDrawing(resource, size, ratio);
-    if (!drawn.isNull())
-        return drawn;
-    QPixmap picture(resource);
-    if (picture.isNull())
-        return picture;
-    picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    picture.setDevicePixelRatio(ratio);
-    return picture;
-}
-
-} // namespace Modulo2
 
 QToolButton* makePictureButton(QWidget* parent, const QString& name, const QString& tooltip,
                                const QString& pictureResource, int leftTwips, int topTwips)
