@@ -9,6 +9,27 @@
 # per-user prefix such as ~/.local is); the first run says so otherwise.
 include(GNUInstallDirs)
 
+if(UNIX AND NOT APPLE)
+  # The manifest of what this install puts down, beside the uninstaller that
+  # reads it (see InstallManifest.cmake). This step notes which of the
+  # install's folders are new; the one at the end of this file writes it.
+  set(MARQUEE_MANIFEST_DIR ${CMAKE_INSTALL_DATADIR}/marquee)
+  set(MARQUEE_MANIFEST_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/applications ${MARQUEE_MANIFEST_DIR}
+    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size 16 24 32 48 64 128 256)
+    list(APPEND MARQUEE_MANIFEST_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  set(MARQUEE_MANIFEST_SETTINGS "
+    set(MARQUEE_MANIFEST_FOLDERS \"${MARQUEE_MANIFEST_FOLDERS}\")
+    set(MARQUEE_PROGRAM_FOLDER \"${CMAKE_INSTALL_BINDIR}\")
+    set(MARQUEE_MANIFEST \"${MARQUEE_MANIFEST_DIR}/install-manifest.txt\")
+  ")
+  install(CODE "${MARQUEE_MANIFEST_SETTINGS}
+    set(MARQUEE_MANIFEST_STEP begin)
+    include(\"${PROJECT_SOURCE_DIR}/cmake/InstallManifest.cmake\")
+  ")
+endif()
+
 # The program links system libraries only: it needs no run path of its own
 # (and its build-tree binary has none that the install step could rewrite).
 set_target_properties(marquee PROPERTIES INSTALL_RPATH "")
@@ -33,4 +54,11 @@ if(UNIX AND NOT APPLE)
     include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")
   ")
   install(FILES ${MARQUEE_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The uninstaller goes with the program, so that removing it needs no clone.
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/uninstall.sh DESTINATION ${MARQUEE_MANIFEST_DIR})
+  install(CODE "${MARQUEE_MANIFEST_SETTINGS}
+    set(MARQUEE_MANIFEST_STEP end)
+    include(\"${PROJECT_SOURCE_DIR}/cmake/InstallManifest.cmake\")
+  ")
 endif()

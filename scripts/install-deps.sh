@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
-# Safe to run again: only missing packages are installed.
+# Installs the Debian packages that one of the project's tasks needs; safe to
+# run again: only missing packages are installed.
+#   bash scripts/install-deps.sh [release|demo|tests]
+#     release  building the program alone and running it (install.sh)
+#     demo     release, and the demo's own (run-demo.sh)
+#     tests    demo, and the tools of the tests and benchmarks (run-tests.sh,
+#              run-bench.sh, .ci/run); the default
+# The lists, with the reason for each package, are in scripts/packages/.
 set -euo pipefail
+here=$(dirname "$0")
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev libqt6svg6
-  libarchive-dev libarchive-tools zlib1g-dev
-  libwmf-dev fonts-urw-base35 libfontconfig-dev libxcb1-dev
-  libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
-  xvfb xauth xdotool x11-utils openbox unzip zip
-  desktop-file-utils libglib2.0-bin
-  time
-  fonts-dejavu-core
-)
+case "${1:-tests}" in
+  release) lists=(release) ;;
+  demo) lists=(release demo) ;;
+  tests) lists=(release demo tests) ;;
+  *) echo "usage: $0 [release|demo|tests]" >&2; exit 2 ;;
+esac
 
-bash "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"
+packages=()
+for list in "${lists[@]}"; do
+  while read -r package _; do
+    case "$package" in "" | "#"*) continue ;; esac
+    packages+=("$package")
+  done < "$here/packages/$list.txt"
+done
+
+bash "$here/apt-install-missing.sh" "${packages[@]}"

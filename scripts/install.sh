@@ -14,7 +14,7 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ]; then
 fi
 prefix=${1:-$HOME/.local}
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh release
 cmake --preset install
 cmake --build --preset install
 cmake --install build-install --strip --prefix "$prefix"
@@ -22,6 +22,7 @@ cmake --install build-install --strip --prefix "$prefix"
 echo
 echo "MARQUEE is installed as $prefix/bin/marquee, with the menu entry"
 echo "$prefix/share/applications/marquee.desktop."
+echo "To remove it again: $prefix/share/marquee/uninstall.sh (it keeps your settings unless --purge)."
 if [ ! -w "$prefix/bin" ]; then
   echo "Note: you may not write to $prefix/bin, so MARQUEE cannot keep its settings there." >&2
 fi

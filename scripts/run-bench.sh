@@ -9,7 +9,7 @@
 #   MARQUEE_BUILD_JOBS=4 bash scripts/run-bench.sh   (parallel build jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tests
 cmake --preset release
 cmake --build --preset release -j "${MARQUEE_BUILD_JOBS:-$(nproc)}"
 

@@ -8,7 +8,7 @@
 # Running it again keeps the collection and the settings as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh demo
 cmake --preset default
 # Only what the demo runs: the program, the demo maker and the stand-in emulator
 # (the test command builds everything).

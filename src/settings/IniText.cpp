@@ -37,6 +37,15 @@ qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
     return i - at;
 }
 
+// UTF-8 bytes as text, a leading U+FEFF kept: QString::fromUtf8 drops it
+// as a byte order mark, which would take it from a name or a value (the
+// file's own mark is taken off before its text gets here).
+QString fromUtf8KeepingMark(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 // UTF-8 text in which a byte that starts no valid sequence (one written
 // into the file by an 8-bit program) reads as its character of the 8-bit
 // code page, not as a replacement character that would lose it.
@@ -55,13 +64,13 @@ QString decodeUtf8(QByteArrayView bytes)
             i += length;
             continue;
         }
-        text += QString::fromUtf8(bytes.sliced(runStart, i - runStart));
+        text += fromUtf8KeepingMark(bytes.sliced(runStart, i - runStart));
         text += decodeEightBit(bytes.sliced(i, 1));
         runStart = ++i;
     }
     if (runStart == 0)
-        return QString::fromUtf8(bytes);
-    text += QString::fromUtf8(bytes.sliced(runStart));
+        return fromUtf8KeepingMark(bytes);
+    text += fromUtf8KeepingMark(bytes.sliced(runStart));
     return text;
 }
 
@@ -199,7 +208,7 @@ QString decode(QByteArrayView bytes, Encoding encoding)
         return decodeEightBit(bytes);
     if (encoding == Encoding::Utf8)
         return decodeUtf8(bytes);
-    return QString::fromUtf8(bytes);
+    return fromUtf8KeepingMark(bytes);
 }
 
 std::optional<QByteArray> encode(QStringView text, Encoding encoding)

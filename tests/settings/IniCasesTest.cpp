@@ -242,6 +242,14 @@ const IniCase kCases[] = {
     write("ZeroEndedKeyRewrittenByItsName", bytes("[A]\r\nk\0junk=1\r\n"), "A", "k", "2", "2", bytes("[A]\r\nk=2\r\n")),
     writeSection("SectionWriteDropsKeyWithoutEquals", bytes("[G]\r\na=1\r\njunk\r\n; note\r\n"), "G",
                  text(u"a=2\0"), "junk", "", bytes("[G]\r\na=2\r\n; note\r\n")),
+    // U+FEFF inside a name or a value is a character like any other; only the
+    // file's first bytes can be its byte order mark.
+    write("MarkCharacterStartingANewSection", bytes("[A]\r\nk=1\r\n"), text(u"\ufeffme"), "Rage", "*", "*",
+          bytes("[A]\r\nk=1\r\n[\xEF\xBB\xBFme]\r\nRage=*\r\n")),
+    read("MarkCharacterStartingAValue", bytes("\xEF\xBB\xBF[A]\r\nk=\xEF\xBB\xBFx\r\n"), "A", "k",
+         text(u"\ufeffx")),
+    read("MarkCharacterAfterAnEightBitByte", bytes("\xEF\xBB\xBF[A]\r\nk=\xC3\xA9\xE9\xEF\xBB\xBFx\r\n"), "A", "k",
+         text(u"\u00e9\u00e9\ufeffx")),
     writeSection("AnsiSectionWrite", bytes("[\xC9T\xC9]\r\nk=\xE9\r\n"), QString::fromUtf8("été"),
                  text(u"k=\u00e0\0"), "k", QString::fromUtf8("à"),
                  bytes("[\xC9T\xC9]\r\nk=\xE0\r\n")),

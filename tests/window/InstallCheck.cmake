@@ -6,12 +6,16 @@
 #  - for real into a prefix with a blank and the characters that the menu
 #    entry's Exec must quote: `gio launch` of the installed entry starts the
 #    installed program (a stand-in script takes its place, since the real one
-#    would open its first-run dialog).
+#    would open its first-run dialog);
+#  - the uninstaller: it removes what the installs into a prefix put there and
+#    nothing else, keeps the settings file unless purged, refuses while the
+#    program runs and refuses a manifest that points outside the prefix.
 #   cmake -DBUILD_DIR=<build folder> -DSCRATCH=<scratch folder> -DREADELF=<readelf>
-#         -DDESKTOP_FILE_VALIDATE=<desktop-file-validate> -DGIO=<gio> -P InstallCheck.cmake
-foreach(tool READELF DESKTOP_FILE_VALIDATE GIO)
+#         -DDESKTOP_FILE_VALIDATE=<desktop-file-validate> -DGIO=<gio> -DBASH=<bash>
+#         -DFLOCK=<flock> -DUNINSTALL=<scripts/uninstall.sh> -P InstallCheck.cmake
+foreach(tool READELF DESKTOP_FILE_VALIDATE GIO BASH FLOCK UNINSTALL)
   if(NOT EXISTS "${${tool}}")
-    message(FATAL_ERROR "${tool} is missing (\"${${tool}}\"); scripts/install-deps.sh installs it")
+    message(FATAL_ERROR "${tool} is missing (\"${${tool}}\"); scripts/install-deps.sh installs the tools")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -103,5 +107,100 @@ if(NOT seen STREQUAL "${program}\n0\n")
   message(FATAL_ERROR "gio launch started the program as:\n${seen}instead of \"${program}\" without arguments")
 endif()
 
+# --- uninstall
+# Every file and folder under a prefix, relative to it, hidden ones included.
+function(tree_of prefix result)
+  set(found "")
+  if(IS_DIRECTORY "${prefix}")
+    file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${prefix}" "${prefix}/*")
+    list(SORT found)
+  endif()
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(require_tree prefix when)
+  tree_of("${prefix}" found)
+  set(expected ${ARGN})
+  list(SORT expected)
+  if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "${when}, ${prefix} holds:\n  ${found}\ninstead of:\n  ${expected}")
+  endif()
+endfunction()
+
+# Runs the uninstaller (or a command in front of it) and checks its exit code.
+function(uninstall expect_success)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(expect_success AND NOT result EQUAL 0)
+    message(FATAL_ERROR "the uninstall (${ARGN}) failed:\n${output}")
+  elseif(NOT expect_success AND result EQUAL 0)
+    message(FATAL_ERROR "the uninstall (${ARGN}) should have refused:\n${output}")
+  endif()
+  set(uninstall_output "${output}" PARENT_SCOPE)
+endfunction()
+
+# A prefix of the install's own making: an install over an earlier one, then
+# an uninstall that keeps the settings, then a new install and a purge.
+set(prefix "${SCRATCH}/uninstall/my games")
+set(manifest "${prefix}/share/marquee/install-manifest.txt")
+install_into("${prefix}")
+# What a start leaves: the settings file (and, from an older version, the
+# file it locked).
+file(WRITE "${prefix}/bin/RAGE.INI" "[Path]\r\nRage=/games/rage/\r\n")
+file(WRITE "${prefix}/bin/.marquee-instance" "")
+# A file that an earlier version installed and this one does not.
+file(WRITE "${prefix}/share/marquee/earlier.txt" "")
+file(APPEND "${manifest}" "file share/marquee/earlier.txt\n")
+install_into("${prefix}")
+
+# A running program holds a lock on its folder (an older one on the file).
+foreach(lock "${prefix}/bin" "${prefix}/bin/.marquee-instance")
+  uninstall(FALSE "${FLOCK}" "${lock}" "${BASH}" "${UNINSTALL}" "${prefix}")
+  if(NOT EXISTS "${prefix}/bin/marquee" OR NOT uninstall_output MATCHES "running")
+    message(FATAL_ERROR "the uninstall went on while ${lock} was locked:\n${uninstall_output}")
+  endif()
+endforeach()
+
+uninstall(TRUE "${BASH}" "${UNINSTALL}" "${prefix}")
+require_tree("${prefix}" "after an uninstall" bin bin/RAGE.INI)
+if(NOT uninstall_output MATCHES "RAGE.INI")
+  message(FATAL_ERROR "the uninstall does not say that it kept the settings:\n${uninstall_output}")
+endif()
+
+install_into("${prefix}")
+# The installed copy of the uninstaller finds its own prefix.
+uninstall(TRUE "${BASH}" "${prefix}/share/marquee/uninstall.sh" --purge)
+if(EXISTS "${prefix}")
+  tree_of("${prefix}" found)
+  message(FATAL_ERROR "after a purge, the prefix the install made is still there, holding:\n  ${found}")
+endif()
+
+# A prefix that holds the user's own files: they stay, as do the folders that
+# were there before, however empty.
+set(prefix "${SCRATCH}/uninstall/home/.local")
+set(manifest "${prefix}/share/marquee/install-manifest.txt")
+set(own bin bin/other-program share share/applications share/applications/other.desktop share/icons)
+file(WRITE "${prefix}/bin/other-program" "")
+file(WRITE "${prefix}/share/applications/other.desktop" "")
+file(MAKE_DIRECTORY "${prefix}/share/icons")
+install_into("${prefix}")
+file(WRITE "${prefix}/bin/RAGE.INI" "")
+
+# A manifest that names anything outside the prefix is refused before a file goes.
+set(outside "${SCRATCH}/uninstall/outside")
+file(WRITE "${outside}" "")
+file(READ "${manifest}" listed)
+foreach(entry "file ../../outside" "file share/../../../outside" "file ${outside}" "folder .." "file bin/./marquee"
+              "file " "program-folder ../..")
+  file(WRITE "${manifest}" "${listed}${entry}\n")
+  uninstall(FALSE "${BASH}" "${UNINSTALL}" "${prefix}")
+  if(NOT EXISTS "${outside}" OR NOT EXISTS "${prefix}/bin/marquee")
+    message(FATAL_ERROR "the uninstall removed files for the manifest entry \"${entry}\":\n${uninstall_output}")
+  endif()
+endforeach()
+file(WRITE "${manifest}" "${listed}")
+
+uninstall(TRUE "${BASH}" "${UNINSTALL}" --purge "${prefix}")
+require_tree("${prefix}" "after a purge" ${own})
+
 file(REMOVE_RECURSE "${SCRATCH}")
-message(STATUS "install layout and menu entry as expected")
+message(STATUS "install layout, menu entry and uninstall as expected")
