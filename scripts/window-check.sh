@@ -24,20 +24,9 @@ for file in marquee tools/marquee-demo-maker tools/marquee-demo-emulator tools/m
 done
 
 mkdir -p "$shots"
-work=$(mktemp -d "$build/window-check-run.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=lib/real-window.sh
+source "$here/scripts/lib/real-window.sh"
+real_window_begin "$(mktemp -d "$build/window-check-run.XXXXXX")"
 
 # The program reads RAGE.INI beside itself: give the copy its own folder.
 program=$work/program
@@ -50,13 +39,7 @@ fi
 emulator=$program/demo/emulator
 
 # A private X server on a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1280x1024
 export XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=xcb
 export QT_SCALE_FACTOR=$scale
@@ -64,16 +47,6 @@ unset WAYLAND_DISPLAY
 # A sanitizer build reports the D-Bus library's own leak at exit: suppress that one only.
 export LSAN_OPTIONS="suppressions=$here/tests/window/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# wait_window <name regex> [seconds]: prints the id of the first visible window of that name.
-wait_window() {
-  local id
-  for _ in $(seq $((${2:-10} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # wait_gone <window id> [seconds]
 wait_gone() {
   for _ in $(seq $((${2:-10} * 10))); do

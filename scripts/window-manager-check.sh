@@ -26,22 +26,9 @@ for file in marquee tools/marquee-demo-maker tools/marquee-demo-emulator; do
   [ -x "$build/$file" ] || { echo "FAIL: $build/$file is missing; build first"; exit 1; }
 done
 
-work=$(mktemp -d "$build/window-manager-check.XXXXXX")
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=lib/real-window.sh
+source "$here/scripts/lib/real-window.sh"
+real_window_begin "$(mktemp -d "$build/window-manager-check.XXXXXX")"
 
 program=$work/program
 mkdir -p "$program" "$work/runtime" "$work/home"
@@ -53,13 +40,7 @@ fi
 
 width=1280
 height=1024
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "${width}x${height}"
 export XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR
@@ -77,15 +58,6 @@ if [ "$manager" = openbox ]; then
     || { echo "FAIL: openbox did not start"; cat "$work/wm.log"; exit 1; }
 fi
 
-wait_window() { # wait_window <name regex> [seconds]: the id of the first visible window of that name
-  local id
-  for _ in $(seq $((${2:-10} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 wait_gone() { # wait_gone <window id> [seconds]
   for _ in $(seq $((${2:-10} * 10))); do
     xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0

@@ -28,20 +28,9 @@ done
 package=$(bash "$repo/scripts/windows/package.sh" "$build") || { echo "FAIL: no package"; exit 1; }
 
 mkdir -p "$shots"
-work=$(mktemp -d "$build/window-check-run.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../lib/real-window.sh
+source "$repo/scripts/lib/real-window.sh"
+real_window_begin "$(mktemp -d "$build/window-check-run.XXXXXX")"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # The package, unzipped as a user would, and a collection of one game.
@@ -58,24 +47,9 @@ printf '[Path]\r\nRage=%s\\\r\nRoms=%s\\\r\nBmp=%s\\\r\n' \
   "$(windows_path "$emulator")" "$(windows_path "$work/roms")" "$(windows_path "$work/shots")" >"$program/RAGE.INI"
 
 # A private X server on a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1280x1024
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-wait_window() { # wait_window <name regex> [seconds]: the id of the first visible window of that name
-  local id
-  for _ in $(seq $((${2:-10} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 # The package's own DLLs only: nothing from the build's library path.
 (cd "$program" && MARQUEE_WINE_BARE=1 exec "$wine_run" marquee.exe) >"$work/marquee.log" 2>&1 &
