@@ -1,5 +1,6 @@
 #include "launch/UnZip.h"
 
+#include "launch/ArchiveLibrary.h"
 #include "launch/EntryName.h"
 #include "launch/EntryPath.h"
 #include "launch/LaunchLog.h"
@@ -30,21 +31,8 @@ namespace Modulo2 {
 
 namespace {
 
-struct ReadDeleter
-{
-    void operator()(struct archive* handle) const { archive_read_free(handle); }
-};
-using ArchiveReader = std::unique_ptr<struct archive, ReadDeleter>;
-
 using Fault = ZipEntryReader::Fault;
 using Kind = ZipDirectoryEntry::Kind;
-
-QString libraryError(struct archive* handle)
-{
-    const char* text = archive_error_string(handle);
-    // Some of its texts end with a line break.
-    return text ? QString::fromLocal8Bit(text).trimmed() : QStringLiteral("no reason given");
-}
 
 // The name of an entry of another format than zip: UTF-8, or its bytes.
 EntryName libraryEntryName(struct archive_entry* entry)
