@@ -265,17 +265,12 @@ bool Extraction::extractZip(const QString& archivePath)
     ZipEntryReader reader(archive, directory_.prefix);
 
     // In the order of their data, so that the archive is read front to back.
-    std::vector<const ZipDirectoryEntry*> inDataOrder;
-    inDataOrder.reserve(directory_.entries.size());
-    for (const ZipDirectoryEntry& entry : directory_.entries)
-        inDataOrder.push_back(&entry);
-    std::stable_sort(inDataOrder.begin(), inDataOrder.end(),
-                     [](const auto* a, const auto* b) { return a->localHeaderOffset < b->localHeaderOffset; });
-    for (const ZipDirectoryEntry* record : inDataOrder) {
+    for (const std::size_t index : directory_.inDataOrder) {
         if (progress_->cancel)
             return cancelled();
-        const DataPump pump = [&](const ZipEntryReader::Sink& sink) { return reader.read(*record, sink); };
-        if (!handleEntry(zipEntryInfo(*record), pump))
+        const ZipDirectoryEntry& record = directory_.entries[index];
+        const DataPump pump = [&](const ZipEntryReader::Sink& sink) { return reader.read(record, sink); };
+        if (!handleEntry(zipEntryInfo(record), pump))
             return false;
         ++progress_->doneEntries;
     }
