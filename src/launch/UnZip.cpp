@@ -1,5 +1,6 @@
 #include "launch/UnZip.h"
 
+#include "launch/ArchiveLibrary.h"
 #include "launch/EntryName.h"
 #include "launch/EntryPath.h"
 #include "launch/LaunchLog.h"
@@ -30,21 +31,8 @@ namespace Modulo2 {
 
 namespace {
 
-struct ReadDeleter
-{
-    void operator()(struct archive* handle) const { archive_read_free(handle); }
-};
-using ArchiveReader = std::unique_ptr<struct archive, ReadDeleter>;
-
 using Fault = ZipEntryReader::Fault;
 using Kind = ZipDirectoryEntry::Kind;
-
-QString libraryError(struct archive* handle)
-{
-    const char* text = archive_error_string(handle);
-    // Some of its texts end with a line break.
-    return text ? QString::fromLocal8Bit(text).trimmed() : QStringLiteral("no reason given");
-}
 
 // The name of an entry of another format than zip: UTF-8, or its bytes.
 EntryName libraryEntryName(struct archive_entry* entry)
@@ -277,17 +265,12 @@ bool Extraction::extractZip(const QString& archivePath)
     ZipEntryReader reader(archive, directory_.prefix);
 
     // In the order of their data, so that the archive is read front to back.
-    std::vector<const ZipDirectoryEntry*> inDataOrder;
-    inDataOrder.reserve(directory_.entries.size());
-    for (const ZipDirectoryEntry& entry : directory_.entries)
-        inDataOrder.push_back(&entry);
-    std::stable_sort(inDataOrder.begin(), inDataOrder.end(),
-                     [](const auto* a, const auto* b) { return a->localHeaderOffset < b->localHeaderOffset; });
-    for (const ZipDirectoryEntry* record : inDataOrder) {
+    for (const std::size_t index : directory_.inDataOrder) {
         if (progress_->cancel)
             return cancelled();
-        const DataPump pump = [&](const ZipEntryReader::Sink& sink) { return reader.read(*record, sink); };
-        if (!handleEntry(zipEntryInfo(*record), pump))
+        const ZipDirectoryEntry& record = directory_.entries[index];
+        const DataPump pump = [&](const ZipEntryReader::Sink& sink) { return reader.read(record, sink); };
+        if (!handleEntry(zipEntryInfo(record), pump))
             return false;
         ++progress_->doneEntries;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace {
 
@@ -472,16 +473,16 @@ ZipDirectory readZipDirectory(const QString& path)
 
     // The local headers are read front to back, whatever the directory's
     // order, so that the window moves one way.
-    std::vector<ZipDirectoryEntry*> inFileOrder;
-    inFileOrder.reserve(directory.entries.size());
-    for (ZipDirectoryEntry& entry : directory.entries)
-        inFileOrder.push_back(&entry);
-    std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
-                     [](const auto* a, const auto* b) { return a->localHeaderOffset < b->localHeaderOffset; });
+    std::vector<std::size_t>& inFileOrder = directory.inDataOrder;
+    inFileOrder.resize(directory.entries.size());
+    std::iota(inFileOrder.begin(), inFileOrder.end(), std::size_t(0));
+    std::stable_sort(inFileOrder.begin(), inFileOrder.end(), [&](std::size_t a, std::size_t b) {
+        return directory.entries[a].localHeaderOffset < directory.entries[b].localHeaderOffset;
+    });
     HeaderWindow window(file);
     LocalHeaderCheck local(directory, window);
-    for (ZipDirectoryEntry* entry : inFileOrder) {
-        if (!local.check(*entry))
+    for (const std::size_t index : inFileOrder) {
+        if (!local.check(directory.entries[index]))
             return directory;
     }
 
@@ -499,8 +500,8 @@ ZipDirectory readZipDirectory(const QString& path)
     // Entries whose bytes overlap are how zip bombs make a small file unpack
     // to much: no writer makes them.
     for (std::size_t i = 1; i < inFileOrder.size(); ++i) {
-        const ZipDirectoryEntry& before = *inFileOrder[i - 1];
-        const ZipDirectoryEntry& after = *inFileOrder[i];
+        const ZipDirectoryEntry& before = directory.entries[inFileOrder[i - 1]];
+        const ZipDirectoryEntry& after = directory.entries[inFileOrder[i]];
         if (after.localHeaderOffset < before.dataOffset + before.compressedSize) {
             const QString shown = after.name().shown();
             directory.damage = QStringLiteral("%1 and %2 claim the same bytes of the archive")

@@ -65,6 +65,10 @@ struct ZipDirectory
     std::int64_t archiveSize = 0; // bytes from the archive proper's start to the file's end
     bool split = false;    // one part of an archive spread over several files
     std::vector<ZipDirectoryEntry> entries; // in directory order
+    // The indices of `entries` in the order of their data in the file (of
+    // their local headers), for reading the archive front to back; filled
+    // once the local headers are read.
+    std::vector<std::size_t> inDataOrder;
 
     // The sum of the declared uncompressed sizes.
     std::uint64_t declaredSize() const;

@@ -40,14 +40,14 @@ QString unextractableZipText(const ZipDirectory& directory, const QString& archi
     QStringList unknownMethod;
     for (const ZipDirectoryEntry& entry : directory.entries) {
         // A folder has no data to read, and a link is left out whatever it holds.
-        if (entry.kind() == ZipDirectoryEntry::Kind::Link
-            || (entry.kind() == ZipDirectoryEntry::Kind::Folder && entry.size == 0))
+        const ZipDirectoryEntry::Kind kind = entry.kind();
+        if (kind == ZipDirectoryEntry::Kind::Link || (kind == ZipDirectoryEntry::Kind::Folder && entry.size == 0))
             continue;
-        const QString shown = entry.name().shown();
+        // The name is decoded only for an entry that is named in the text.
         if (entry.encrypted)
-            encrypted << shown;
+            encrypted << entry.name().shown();
         else if (!ZipEntryReader::unpacks(entry.method))
-            unknownMethod << QStringLiteral("%1 (%2)").arg(shown, methodName(entry.method));
+            unknownMethod << QStringLiteral("%1 (%2)").arg(entry.name().shown(), methodName(entry.method));
     }
     if (!encrypted.isEmpty())
         return encryptedEntriesText(archiveName, encrypted);

@@ -1,5 +1,6 @@
 #include "launch/ZipEntryReader.h"
 
+#include "launch/ArchiveLibrary.h"
 #include "launch/ZipBytes.h"
 #include "launch/ZipDirectory.h"
 
@@ -13,12 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct ReadDeleter
-{
-    void operator()(struct archive* handle) const { archive_read_free(handle); }
-};
-using ArchiveReader = std::unique_ptr<struct archive, ReadDeleter>;
 
 constexpr std::uint64_t kUnset32 = 0xffffffffu;
 // The flag bits that tell the decompressor how the data was packed: the
@@ -102,13 +97,6 @@ private:
     QByteArray end_;
     QByteArray block_;
 };
-
-QString libraryError(struct archive* handle)
-{
-    const char* text = archive_error_string(handle);
-    // Some of its texts end with a line break.
-    return text ? QString::fromLocal8Bit(text).trimmed() : QStringLiteral("no reason given");
-}
 
 QString hex(std::uint32_t value)
 {
