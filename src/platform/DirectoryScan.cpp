@@ -197,12 +197,13 @@ QStringList filesEndingWith(const QString& folder, QLatin1String suffix)
     std::vector<Entry> entries;
     DirectoryScan scan(folder);
     while (scan.next()) {
-        QString name = scan.name();
+        QString name;
+        QString folded;
+        scan.nameAndFolded(&name, &folded);
         // Hidden files (a leading dot) are left out, as a plain file list leaves them out.
         if (name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix, Qt::CaseInsensitive)
             || scan.kind() != DirectoryScan::Kind::File)
             continue;
-        QString folded = name.toCaseFolded();
         entries.push_back({std::move(folded), std::move(name)});
     }
     // Names equal but for case keep one order: the plain comparison decides.

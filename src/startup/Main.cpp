@@ -85,7 +85,7 @@ bool takeOverFromBackground(Modulo2::FolderLock& instance, const QString& progra
     if (!Modulo2::askYesNo(nullptr, kWarningTitle, kBackgroundInstanceQuestion.arg(game)))
         return false;
     Modulo1::State waiting;
-    waiting.AppDir = withTrailingSeparator(programFolder);
+    waiting.setProgramFolder(programFolder);
     if (!stopEarlierEmulator(waiting, EmulatorStopper::kDefaultGraceMs)) {
         Modulo2::showMessage(nullptr, kWarningTitle,
                              QStringLiteral("The emulator of %1 could not be stopped. End it yourself; MARQUEE "
