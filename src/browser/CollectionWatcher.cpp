@@ -56,10 +56,7 @@ void CollectionWatcher::follow(const QString& archivesFolder, const QString& scr
         if (!path.isEmpty())
             seenAt_.insert(path, changedAt(path));
     }
-    if (!applyPending_) {
-        applyPending_ = true;
-        QTimer::singleShot(0, this, &CollectionWatcher::apply);
-    }
+    scheduleApply();
 }
 
 void CollectionWatcher::followScreenshot(const QString& file)
@@ -70,10 +67,15 @@ void CollectionWatcher::followScreenshot(const QString& file)
     screenshot_ = file;
     if (!file.isEmpty())
         seenAt_.insert(file, changedAt(file));
-    if (!applyPending_) {
-        applyPending_ = true;
-        QTimer::singleShot(0, this, &CollectionWatcher::apply);
-    }
+    scheduleApply();
+}
+
+void CollectionWatcher::scheduleApply()
+{
+    if (applyPending_)
+        return;
+    applyPending_ = true;
+    QTimer::singleShot(0, this, &CollectionWatcher::apply);
 }
 
 void CollectionWatcher::apply()
@@ -126,8 +128,6 @@ void CollectionWatcher::folderChanged(const QString& path)
         screenshotsBurst_.note();
     // A folder that was removed or renamed is no longer watched by the
     // system: watch it again once it is back.
-    if (!watcher_->directories().contains(path) && !applyPending_) {
-        applyPending_ = true;
-        QTimer::singleShot(0, this, &CollectionWatcher::apply);
-    }
+    if (!watcher_->directories().contains(path))
+        scheduleApply();
 }
