@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include <iterator>
+
 namespace {
 
 // A watched path as the watcher reports it: no trailing separator but on a root.
@@ -91,6 +93,11 @@ void CollectionWatcher::apply()
         if (!path.isEmpty() && !wanted.contains(path))
             wanted << path;
     }
+    // A time is only compared for a path that is followed now: the shown
+    // screenshot changes with every game selected, which would otherwise
+    // leave one entry per screenshot ever shown.
+    for (auto it = seenAt_.begin(); it != seenAt_.end();)
+        it = wanted.contains(it.key()) ? std::next(it) : seenAt_.erase(it);
     QStringList stale;
     for (const QString& path : watcher_->directories() + watcher_->files()) {
         if (!wanted.contains(path))
