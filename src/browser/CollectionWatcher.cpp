@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include <iterator>
+
 namespace {
 
 // A watched path as the watcher reports it: no trailing separator but on a root.
@@ -56,10 +58,7 @@ void CollectionWatcher::follow(const QString& archivesFolder, const QString& scr
         if (!path.isEmpty())
             seenAt_.insert(path, changedAt(path));
     }
-    if (!applyPending_) {
-        applyPending_ = true;
-        QTimer::singleShot(0, this, &CollectionWatcher::apply);
-    }
+    scheduleApply();
 }
 
 void CollectionWatcher::followScreenshot(const QString& file)
@@ -70,10 +69,15 @@ void CollectionWatcher::followScreenshot(const QString& file)
     screenshot_ = file;
     if (!file.isEmpty())
         seenAt_.insert(file, changedAt(file));
-    if (!applyPending_) {
-        applyPending_ = true;
-        QTimer::singleShot(0, this, &CollectionWatcher::apply);
-    }
+    scheduleApply();
+}
+
+void CollectionWatcher::scheduleApply()
+{
+    if (applyPending_)
+        return;
+    applyPending_ = true;
+    QTimer::singleShot(0, this, &CollectionWatcher::apply);
 }
 
 void CollectionWatcher::apply()
@@ -89,6 +93,11 @@ void CollectionWatcher::apply()
         if (!path.isEmpty() && !wanted.contains(path))
             wanted << path;
     }
+    // A time is only compared for a path that is followed now: the shown
+    // screenshot changes with every game selected, which would otherwise
+    // leave one entry per screenshot ever shown.
+    for (auto it = seenAt_.begin(); it != seenAt_.end();)
+        it = wanted.contains(it.key()) ? std::next(it) : seenAt_.erase(it);
     QStringList stale;
     for (const QString& path : watcher_->directories() + watcher_->files()) {
         if (!wanted.contains(path))
@@ -126,8 +135,6 @@ void CollectionWatcher::folderChanged(const QString& path)
         screenshotsBurst_.note();
     // A folder that was removed or renamed is no longer watched by the
     // system: watch it again once it is back.
-    if (!watcher_->directories().contains(path) && !applyPending_) {
-        applyPending_ = true;
-        QTimer::singleShot(0, this, &CollectionWatcher::apply);
-    }
+    if (!watcher_->directories().contains(path))
+        scheduleApply();
 }

@@ -47,6 +47,8 @@ private:
         void note();
     };
 
+    // apply() on the next pass of the event loop, once however often asked.
+    void scheduleApply();
     void apply();
     void folderChanged(const QString& path);
 

@@ -53,6 +53,16 @@ const QString kNoGameListed = QStringLiteral(
     "emulator's folder, the folder of the game archives and the screenshots folder.");
 const QColor kListBackground(0, 192, 192);
 const QColor kListText(0, 0, 255);
+
+// The game list's entries for the archive files, in their order.
+QStringList entryNames(const QStringList& archiveFiles)
+{
+    QStringList names;
+    names.reserve(archiveFiles.size());
+    for (const QString& file : archiveFiles)
+        names << listEntryName(file);
+    return names;
+}
 } // namespace
 
 Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
@@ -266,11 +276,7 @@ void Form_Main::Form_Load()
     earlyListing_.reset();
     stagingProblems_.clear();
     listGame_->clear();
-    QStringList names;
-    names.reserve(fileRoms_.size());
-    for (const QString& file : fileRoms_)
-        names << listEntryName(file);
-    listGame_->addItems(names);
+    listGame_->addItems(entryNames(fileRoms_));
 
     if (state_.FirstRun)
         initialiseGameOptions(firstLoadStep);
@@ -301,10 +307,7 @@ void Form_Main::refreshGameList()
     const QString oldFile = oldRow >= 0 && oldRow < fileRoms_.size() ? fileRoms_.at(oldRow) : QString();
     fileRoms_ = std::move(files);
     stagingProblems_.clear();
-    QStringList names;
-    names.reserve(fileRoms_.size());
-    for (const QString& file : fileRoms_)
-        names << listEntryName(file);
+    const QStringList names = entryNames(fileRoms_);
     const qsizetype kept = oldFile.isEmpty() ? -1 : fileRoms_.indexOf(oldFile);
     {
         // Rebuilt quietly: a game that stays selected is not shown again,
