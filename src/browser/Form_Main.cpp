@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PictureLoader.h"
 #include "platform/UiFonts.h"
+#include "settings/OptionTable.h"
 #include "settings/SharedTexts.h"
 #include "widgets/FolderList.h"
 #include "widgets/OptionButtonAccessible.h"
@@ -711,7 +712,7 @@ void Form_Main::initialiseGameOptions(bool firstLoadStep)
         Modulo2::showMessage(this, kWarningTitle, saved.message(), Modulo2::MessageIcon::Error);
     // The controls show the fresh options, as after a save for all games.
     if (!games.isEmpty())
-        options_->setValues(fromValueOrder(QStringList(8, QStringLiteral("0"))));
+        options_->setValues(fromValueOrder(QStringList(qsizetype(kOptionRows.size()), QStringLiteral("0"))));
 }
 
 void Form_Main::Button_Run_Click()
