@@ -79,6 +79,20 @@ foreach(section .symtab .debug_info)
   endif()
 endforeach()
 
+# The archive library is opened when an archive first needs it: the
+# program's start does not load it, nor the libraries it brings.
+execute_process(COMMAND "${READELF}" --dynamic --wide "${root}/bin/marquee"
+  RESULT_VARIABLE result OUTPUT_VARIABLE dynamic ERROR_VARIABLE dynamic)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "readelf cannot read the installed program's dynamic section:\n${dynamic}")
+endif()
+if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*libQt6Core")
+  message(FATAL_ERROR "no NEEDED entries found in the installed program:\n${dynamic}")
+endif()
+if(dynamic MATCHES "\\(NEEDED\\)[^\n]*libarchive")
+  message(FATAL_ERROR "the installed program links libarchive at its start:\n${dynamic}")
+endif()
+
 # --- the menu entry starts the program, for a prefix that needs quoting
 # (No "%": GLib looks for the program before it turns "%%" back into "%".)
 set(prefix "${SCRATCH}/my games \"best\" $HOME")
