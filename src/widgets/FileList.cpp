@@ -121,12 +121,8 @@ bool FileList::fill(const QString& folder)
     QStringList shown;
     shown.reserve(names.size());
     for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.')) || !matches(name))
+        if (!matches(name) || Modulo2::isHiddenEntry(folder, name))
             continue;
-#ifdef Q_OS_WIN
-        if (Modulo2::isHiddenFile(dir.filePath(name)))
-            continue;
-#endif
         shown << name;
     }
     clear();
