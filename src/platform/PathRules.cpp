@@ -55,6 +55,11 @@ bool isOrdinaryFile(const QString& fullPath)
     return info.isFile() && !isHiddenFile(fullPath);
 }
 
+QString cleanNativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(path)));
+}
+
 bool changeCurrentFolder(const QString& folder)
 {
     if (folder.isEmpty())

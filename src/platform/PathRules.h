@@ -22,6 +22,10 @@ bool isHiddenEntry(const QString& folder, const QString& name);
 // (folders, hidden files and system files do not count).
 bool isOrdinaryFile(const QString& fullPath);
 
+// The path with "." and ".." steps and doubled separators removed, in native
+// form; no trailing separator except for a root ("/" or "C:\").
+QString cleanNativePath(const QString& path);
+
 // Makes the folder the current folder; false when it cannot be entered.
 bool changeCurrentFolder(const QString& folder);
 

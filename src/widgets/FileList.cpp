@@ -7,10 +7,6 @@
 #include <QFileInfo>
 
 namespace {
-QString cleanNative(const QString& folder)
-{
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
-}
 // "*" is any run of characters, "?" any one character; everything else is
 // literal, brackets included, as in a file name pattern.
 QString wildcardExpression(const QString& wildcard)
@@ -85,7 +81,7 @@ bool FileList::setFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString target = cleanNative(QFileInfo(folder).absoluteFilePath());
+    const QString target = Modulo2::cleanNativePath(QFileInfo(folder).absoluteFilePath());
     if (target == folder_ && QFileInfo(target).isDir())
         return true;
     return fill(target);
