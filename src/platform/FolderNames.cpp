@@ -26,10 +26,11 @@ FolderNames FolderNames::read(const QString& folder)
 
 void FolderNames::add(const QString& name)
 {
-    add(name, name.toCaseFolded());
+    QString copy = name;
+    add(std::move(copy), name.toCaseFolded());
 }
 
-void FolderNames::add(QString name, const QString& folded)
+void FolderNames::add(QString&& name, const QString& folded)
 {
     // One lookup per name; a name is never empty, so an empty slot is a new
     // one. Case variants differ within one Unicode plane, where UTF-16 order

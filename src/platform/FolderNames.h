@@ -31,7 +31,7 @@ public:
     void add(const QString& name);
 
 private:
-    void add(QString name, const QString& folded);
+    void add(QString&& name, const QString& folded);
 
     QHash<QString, QString> firstByFoldedName_;
     // The other case variants, kept only for the rare folded names that
