@@ -29,6 +29,7 @@ namespace {
     X(archive_read_set_callback_data)                                                                         \
     X(archive_read_open1)                                                                                     \
     X(archive_read_open_filename)                                                                             \
+    X(archive_read_open_filename_w)                                                                           \
     X(archive_read_next_header)                                                                               \
     X(archive_read_data_block)                                                                                \
     X(archive_read_has_encrypted_entries)                                                                     \
@@ -167,6 +168,10 @@ int archive_read_open1(struct archive* a)
 int archive_read_open_filename(struct archive* a, const char* filename, size_t blockSize)
 {
     return forward<&Library::archive_read_open_filename>(int(ARCHIVE_FATAL), a, filename, blockSize);
+}
+int archive_read_open_filename_w(struct archive* a, const wchar_t* filename, size_t blockSize)
+{
+    return forward<&Library::archive_read_open_filename_w>(int(ARCHIVE_FATAL), a, filename, blockSize);
 }
 int archive_read_next_header(struct archive* a, struct archive_entry** entry)
 {
