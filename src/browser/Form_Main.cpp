@@ -495,7 +495,8 @@ QString Form_Main::cannotStartReason(int row) const
     }
     auto found = stagingProblems_.constFind(row);
     if (found == stagingProblems_.constEnd())
-        found = stagingProblems_.insert(row, stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
+        found = stagingProblems_.insert(
+            row, cannotStartText(stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text())));
     return found.value();
 }
 

@@ -43,6 +43,7 @@
 #include "settings/IniFile.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -113,7 +114,11 @@ int launch(const QStringList& args)
     request.romMode = 0;
     request.selectedIndex = 0;
     request.listGame = args[3];
+    QEventLoop over;
+    QObject::connect(&launcher, &GameLauncher::startOver, &over, &QEventLoop::quit);
     launcher.startGame(request);
+    if (!launcher.isIdle())
+        over.exec();
     say("done");
     Modulo2::setMessageHook({});
     return 0;

@@ -11,6 +11,7 @@
 #include "launch/StagingRecord.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/StartOver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -273,7 +274,7 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     request.romMode = 0;
     request.selectedIndex = 0;
     request.listGame = "GAME";
-    launcher.startGame(request);
+    EXPECT_TRUE(startAndWait(launcher, request));
     strike.stop();
     releaseEmulator(c, 0);
 
