@@ -80,6 +80,22 @@ template <typename T> void releaseLater(std::unique_ptr<T>& owned, QObject* pare
     object->deleteLater();
 }
 
+// How the emulator's process ended, for the launch log and the boxes.
+EmulatorEnd endOf(const QProcess& process, bool failedToStart)
+{
+    EmulatorEnd end;
+    if (failedToStart) {
+        end.kind = EmulatorEnd::Kind::FailedToStart;
+        end.reason = process.errorString();
+    } else if (process.exitStatus() == QProcess::CrashExit) {
+        end.kind = EmulatorEnd::Kind::Signalled;
+        end.code = process.exitCode(); // the signal's number where the system gives one
+    } else {
+        end.code = process.exitCode();
+    }
+    return end;
+}
+
 } // namespace
 
 GameLauncher::GameLauncher(Modulo1::State& state, LaunchPrompts prompts) : state_(state), prompts_(std::move(prompts))
@@ -103,6 +119,7 @@ GameLauncher::~GameLauncher()
     }
     s.earlier.reset();
     stopper_.watch(nullptr);
+    EmulatorEnd end;
     if (s.process) {
         disconnect(s.process.get(), nullptr, this, nullptr);
         if (s.process->state() != QProcess::NotRunning) {
@@ -110,15 +127,14 @@ GameLauncher::~GameLauncher()
                 s.group->kill();
             s.process->waitForFinished(EmulatorStopper::kKillSettleMs);
         }
+        end = endOf(*s.process, s.failedToStart);
+        end.stopped = true;
         s.process.reset();
     }
     if (s.stagingRecord) {
         const CleanupResult cleanup = undoStaging(*s.stagingRecord);
-        if (s.watched) {
-            EmulatorEnd end;
-            end.stopped = true;
+        if (s.watched)
             writeLaunchLog(launchEndLine(s.emulator.commandLine, end, cleanup));
-        }
     }
     start_.reset();
 }
@@ -489,19 +505,10 @@ void GameLauncher::cleanUp()
     Start& s = *start_;
     const QProcess& process = *s.process;
     const QStringList leftRunning = stopper_.leftRunning();
-    EmulatorEnd end;
+    EmulatorEnd end = endOf(process, s.failedToStart);
     end.stopped = stopper_.stopRequested();
     end.leftRunning = leftRunning;
     stopper_.watch(nullptr);
-    if (s.failedToStart) {
-        end.kind = EmulatorEnd::Kind::FailedToStart;
-        end.reason = process.errorString();
-    } else if (process.exitStatus() == QProcess::CrashExit) {
-        end.kind = EmulatorEnd::Kind::Signalled;
-        end.code = process.exitCode(); // the signal's number where the system gives one
-    } else {
-        end.code = process.exitCode();
-    }
     const CleanupResult cleanup = undoStaging(*s.stagingRecord);
     s.stagingRecord.reset();
     writeLaunchLog(launchEndLine(s.emulator.commandLine, end, cleanup));
