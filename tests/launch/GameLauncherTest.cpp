@@ -282,7 +282,7 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     int starts = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
         ++starts;
-        // The nested wait delivers events: start again from inside it.
+        // The window stays live during the run: start again meanwhile.
         launcher.startGame(g.request());
         launcher.startGame(g.request(1));
         g.root.write("release", "");

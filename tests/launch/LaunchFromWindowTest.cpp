@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -216,6 +217,22 @@ TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
     EXPECT_EQ(messages.shown.size(), 1u) << messages.joinedTexts().toStdString();
     EXPECT_TRUE(g.report().found);
     g.expectClean("after the repaired archive's run");
+}
+
+TEST(GameLauncher, AMissingGameFolderIsToldInTheSameWordsByTheListAndByTheStart)
+{
+    Game g;
+    QDir(g.staging).removeRecursively();
+    FileNameResolver::shared().clear();
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    const QString reason = window.cannotStartReason(0);
+    window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.joinedTexts().toStdString();
+    EXPECT_EQ(reason, "Cannot start: " + messages.shown[0].text);
+    EXPECT_TRUE(messages.shown[0].text.contains(QDir::toNativeSeparators(g.staging))) << reason.toStdString();
+    EXPECT_FALSE(g.report().found);
 }
 
 #ifdef Q_OS_LINUX
