@@ -324,7 +324,11 @@ void GameLauncher::settleEarlierStaging()
 void GameLauncher::earlierEmulatorEnded(bool stopped)
 {
     releaseLater(start_->earlier, this);
+    // The window closed or the program ends meanwhile: the earlier run's
+    // files still go, and nothing new starts.
     if (start_->abandoned) {
+        if (stopped)
+            recoverStaging(state_);
         finish();
         return;
     }

@@ -300,11 +300,20 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
 
 #ifdef Q_OS_LINUX
 // An emulator of an earlier, killed run still holds its staging: the next
-// start asks, stops it (it ignores the terminate signal) and goes on.
+// start asks, stops it (it ignores the terminate signal) and goes on; unless
+// the program ends while it is being stopped.
 TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
 {
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped" : "left running");
+    struct Case
+    {
+        const char* what;
+        bool stop;
+        bool programEndsMeanwhile;
+    };
+    for (const Case& c : {Case{"left running", false, false}, Case{"stopped", true, false},
+                          Case{"stopped as the program ends", true, true}}) {
+        SCOPED_TRACE(c.what);
+        const bool stop = c.stop;
         Game g;
         // The earlier run staged the game and started its emulator, then was killed.
         const QString recordPath = StagingRecord::pathFor(g.state);
@@ -337,13 +346,18 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         prompts.answer = stop;
         GameLauncher launcher(g.state, prompts.prompts());
         launcher.setStopGraceMs(200);
-        EXPECT_TRUE(startAndWait(launcher, g.request()));
+        launcher.startGame(g.request());
+        if (c.programEndsMeanwhile) {
+            EXPECT_EQ(launcher.phase(), GameLauncher::Phase::Preparing);
+            launcher.endForShutdown();
+        }
+        EXPECT_TRUE(waitForStartOver(launcher));
 
         ASSERT_EQ(prompts.questions.size(), 1) << prompts.joinedWarnings().toStdString();
         EXPECT_TRUE(prompts.questions[0].contains("started earlier is still running"))
             << prompts.questions[0].toStdString();
         EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.joinedWarnings().toStdString();
-        EXPECT_EQ(g.report().found, stop);
+        EXPECT_EQ(g.report().found, stop && !c.programEndsMeanwhile);
         if (stop) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return hung.state() == QProcess::NotRunning; }, 5000));
             EXPECT_EQ(hung.exitStatus(), QProcess::CrashExit);

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -112,17 +114,21 @@ TEST(LaunchPhases, ExitAndTheSystemsEndInEachPhaseEndTheStartAndLeaveNothingStag
     {
         Phase phase;
         bool systemEnd; // else EXIT, answered with stop
+        int files;
     };
     const std::vector<Case> cases = {
-        {Phase::Extracting, false},
-        {Phase::Extracting, true},
-        {Phase::Running, false},
-        {Phase::Running, true},
+        {Phase::Extracting, false, 8000},
+        {Phase::Extracting, true, 8000},
+        {Phase::Extracting, false, 2},
+        {Phase::Extracting, true, 2},
+        {Phase::Running, false, 2},
+        {Phase::Running, true, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(phaseName(c.phase)) + (c.systemEnd ? ", the system's end" : ", EXIT"));
+        SCOPED_TRACE(std::string(phaseName(c.phase)) + (c.systemEnd ? ", the system's end" : ", EXIT") + ", "
+                     + std::to_string(c.files) + " files");
         Game g;
-        makeBigArchive(g, c.phase == Phase::Extracting ? 8000 : 2);
+        makeBigArchive(g, c.files);
         // An emulator that waits for ever and ignores the terminate signal.
         g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "never"}, {"MARQUEE_STANDIN_IGNORE_TERM", "1"}});
         PromptRecorder messages;
@@ -135,6 +141,10 @@ TEST(LaunchPhases, ExitAndTheSystemsEndInEachPhaseEndTheStartAndLeaveNothingStag
         QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] { ++started; });
 
         ASSERT_TRUE(startAndReach(launcher, g, c.phase));
+        // A small archive's thread is done by now, but its end is not yet
+        // delivered: the cancel comes too late, and the start must see it.
+        if (c.phase == Phase::Extracting && c.files < 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (c.systemEnd)
             launcher.endForShutdown();
         else
