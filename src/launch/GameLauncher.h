@@ -4,12 +4,12 @@
 // stays live, and cleaning up what the staging wrote.
 //
 // An archive-mode start goes through its phases on signals, and startGame()
-// returns at once: idle -> (stopping an earlier run's emulator) ->
-// extracting -> running -> cleaning -> idle, and startOver() then. The
-// archive is extracted on a thread of its own (ExtractionJob); the window
-// learns of it through the extraction signals, locks its starts and shows
-// the progress. A cancel, or EXIT answered with yes, stops the extraction and
-// undoes the staging.
+// returns at once: idle -> preparing (the checks; stopping an earlier run's
+// emulator) -> extracting -> running -> cleaning -> idle, and startOver()
+// then. The archive is extracted on a thread of its own (ExtractionJob); the
+// window learns of it through the extraction signals, locks its starts and
+// shows the progress. A cancel, or EXIT answered with yes, stops the
+// extraction and undoes the staging.
 //
 // The run is over when the emulator's process has ended (or failed to
 // start) and nothing of its group runs on; the program uses no processor
@@ -55,6 +55,9 @@ class GameLauncher : public QObject
     Q_OBJECT
 public:
     GameLauncher(Modulo1::State& state, LaunchPrompts prompts);
+    // Destroyed during a start (the program ends): the extraction is
+    // cancelled and waited for, a running emulator's group is killed, and
+    // what was staged is removed.
     ~GameLauncher() override;
 
     // The start operation behind PLAY, a double click and Enter. Returns at
