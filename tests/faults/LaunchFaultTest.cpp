@@ -253,7 +253,9 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     QTimer strike;
     QObject::connect(&strike, &QTimer::timeout, [&] {
         const qint64 pid = c.emulatorPid();
-        if (struck || pid <= 0)
+        // Only while the emulator is waited for: once it has ended, the
+        // clean-up may come before this timer's next turn.
+        if (struck || pid <= 0 || !launcher.isWaiting())
             return;
         struck = true;
         whileRunning = c.stagingTree();
