@@ -198,12 +198,18 @@ TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
     g.root.write("roms/Puzzle.zip", "PK\x03\x04 broken");
     MessageRecorder messages;
     Form_Main window(g.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidgetItem* entry = window.findChild<QListWidget*>("ListGame")->item(0);
+    QTest::qWait(300); // the list's marks begin once its first frame is up
     EXPECT_EQ(window.cannotStartReason(0), "") << "nothing is known against it before a start";
 
     window.findChild<QAbstractButton*>("Button_Run")->click();
     ASSERT_TRUE(waitForStartOver(*window.launcher()));
     ASSERT_EQ(messages.shown.size(), 1u);
     const QString reason = window.cannotStartReason(0);
+    // The selected entry tells a screen reader at once, not at its next repaint.
+    EXPECT_EQ(entry->data(Qt::AccessibleDescriptionRole).toString(), reason);
     EXPECT_TRUE(reason.startsWith("Cannot start: The archive")) << reason.toStdString();
     EXPECT_TRUE(reason.contains("damaged")) << reason.toStdString();
     EXPECT_FALSE(g.report().found);
