@@ -214,6 +214,7 @@ int wholeProgram(const QString& programFolder, Run run = Run::Idle, bool answer 
         say("window");
         if (run == Run::Idle)
             return;
+        QObject::connect(window->launcher(), &GameLauncher::extractionStarted, [] { say("extracting"); });
         QObject::connect(window->launcher(), &GameLauncher::emulatorStarted, [window, run](qint64 pid) {
             say("started " + QString::number(pid));
             if (run != Run::PlayAndLeave)
