@@ -1,12 +1,32 @@
 #include "FaultProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <atomic>
 
 #include <csignal>
 #include <sys/types.h>
 
+namespace {
+
+constexpr char kFamilyVariable[] = "MARQUEE_FAULT_FAMILY";
+
+} // namespace
+
 FaultProcess::FaultProcess(const QStringList& arguments)
 {
+    static std::atomic<int> children{0};
+    const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + '-'
+        + QByteArray::number(++children);
+    familyMark_ = QByteArray(kFamilyVariable) + '=' + mark;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFamilyVariable), QString::fromLatin1(mark));
+    process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(faultChildPath(), arguments);
     process_.waitForStarted(30000);
@@ -56,6 +76,38 @@ bool FaultProcess::waitForExit(int timeoutMs)
     const bool ended = process_.waitForFinished(timeoutMs);
     takeOutput();
     return ended;
+}
+
+QList<qint64> FaultProcess::family() const
+{
+    QList<qint64> found;
+#ifdef Q_OS_LINUX
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 id = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        // A process that ended (a zombie too) shows an empty environment.
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!environment.open(QIODevice::ReadOnly))
+            continue;
+        if (environment.readAll().split('\0').contains(familyMark_))
+            found << id;
+    }
+#endif
+    return found;
+}
+
+bool FaultProcess::waitForFamilyGone(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!family().isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 QString faultChildPath()

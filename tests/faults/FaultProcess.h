@@ -2,6 +2,7 @@
 // Starts the fault child program and strikes it: waits for one of its
 // progress lines, kills it with a signal, collects what it printed.
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,13 @@ public:
     void kill(int signal);
     // Waits for the child's own end; false on timeout.
     bool waitForExit(int timeoutMs = 60000);
+    // Waits until no process of the child's family is left: the child and
+    // everything it started, also what it had only begun to start when it
+    // was killed (a fork not yet turned into the emulator, an emulator not
+    // yet recorded anywhere). False on timeout.
+    bool waitForFamilyGone(int timeoutMs = 60000) const;
+    // The living processes of that family (Linux; empty elsewhere).
+    QList<qint64> family() const;
 
     qint64 pid() const { return process_.processId(); }
     int exitCode() const { return process_.exitCode(); }
@@ -28,6 +36,8 @@ private:
     void takeOutput();
 
     QProcess process_;
+    // Inherited through the environment by everything the child starts.
+    QByteArray familyMark_;
     QByteArray pending_;
     QStringList lines_;
 };

@@ -119,8 +119,14 @@ TEST(LaunchKilled, NextStartCleansUpAfterTheProgramWasKilledAtAnyMoment)
             EXPECT_EQ(c.stagingTree(), running) << "files were removed under a running emulator";
         }
         releaseEmulator(c, pid ? pid : c.emulatorPid());
+        // Struck between the emulator's fork and its record, the program
+        // leaves an emulator that neither the record nor the report names
+        // yet (and, before its exec, a copy of the program's locks): it
+        // must be over before the next start is asked to clean up.
+        ASSERT_TRUE(child.waitForFamilyGone()) << "a process that the killed program started did not end";
 
-        EXPECT_TRUE(recoverInterruptedStaging(c.state));
+        // Done, not EmulatorRunning (1) or HeldByAnother (2).
+        EXPECT_EQ(recoverStaging(c.state), Recovery::Done);
         expectNothingLeft(c, before);
         if (testing::Test::HasFailure())
             return;
@@ -136,8 +142,9 @@ TEST(LaunchKilled, AStartAfterTheKillRunsNormally)
         FaultProcess child(childArguments(c));
         ASSERT_FALSE(child.waitForLine("started").isEmpty());
         child.kill(SIGKILL);
+        releaseEmulator(c, recordedEmulator(c));
+        ASSERT_TRUE(child.waitForFamilyGone()) << "the killed program's emulator did not end";
     }
-    releaseEmulator(c, recordedEmulator(c));
     QFile::remove(c.reportFile());
 
     // The next start of the program settles the old staging itself.

@@ -4,7 +4,7 @@
 // "Rage.control" beside the program (one NAME=value per line):
 //   MARQUEE_STANDIN_REPORT     report file (default: "Rage.report" beside the program)
 //   MARQUEE_STANDIN_WRITE      a file to create, relative to the working folder
-//   MARQUEE_STANDIN_WAIT_FILE  end once this file exists
+//   MARQUEE_STANDIN_WAIT_FILE  end once this file exists (or its folder is gone)
 //   MARQUEE_STANDIN_SLEEP_MS   end after this many milliseconds
 //   MARQUEE_STANDIN_EXIT_CODE  the exit code (default 0)
 //   MARQUEE_STANDIN_IGNORE_TERM  "1": ignore the terminate signal, as a hung program does
@@ -108,7 +108,11 @@ int main(int argc, char** argv)
     const auto deadline = std::chrono::steady_clock::now()
         + std::chrono::milliseconds(sleepMs.empty() ? 0 : std::stoll(sleepMs));
     if (!waitFile.empty()) {
-        while (!fs::exists(waitFile, error))
+        // The folder of the wait file goes with the test that made it: a
+        // stand-in that a failed or killed test left waiting ends then,
+        // instead of holding the test run's output open for ever.
+        const fs::path waitFolder = fs::path(waitFile).parent_path();
+        while (!fs::exists(waitFile, error) && fs::is_directory(waitFolder, error))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } else if (!sleepMs.empty()) {
         std::this_thread::sleep_until(deadline);
