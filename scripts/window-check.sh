@@ -47,6 +47,10 @@ unset WAYLAND_DISPLAY
 # A sanitizer build reports the D-Bus library's own leak at exit: suppress that one only.
 export LSAN_OPTIONS="suppressions=$here/tests/window/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+staging_clean() { # the staging folder holds nothing and the listing is gone
+  [ -z "$(find "$emulator/ASTROMINER" -mindepth 1 2>/dev/null)" ] && [ ! -e "$emulator/Tmp.txt" ]
+}
+
 grab() { # grab <window id> <name>
   sleep 0.5 # let the window paint
   if "$build/tools/marquee-grab-window" "$1" "$shots/$2.png" 2>/dev/null; then
@@ -60,7 +64,7 @@ grab() { # grab <window id> <name>
   >"$work/marquee.log" 2>&1 &
 app_pid=$!
 
-if main=$(wait_window '^MARQUEE V1\.0$' 20); then
+if main=$(wait_window '^MARQUEE V1\.0$' 60); then
   pass "the main window \"MARQUEE V1.0\" is shown"
 else
   fail "no window \"MARQUEE V1.0\""; cat "$work/marquee.log"; exit 1
@@ -77,38 +81,38 @@ fi
 
 # CHANGE DIRECTORY: the setup dialog, and its browse dialog.
 click_button "$main" 5880 3480
-if setup=$(wait_window '^SETTING RAGE$' 5); then
+if setup=$(wait_window '^SETTING RAGE$' 30); then
   pass "CHANGE DIRECTORY opens \"SETTING RAGE\""
   grab "$setup" setup-dialog
   click_button "$setup" 3480 360
-  if browse=$(wait_window '^FIND DIRECTORY$' 5); then
+  if browse=$(wait_window '^FIND DIRECTORY$' 30); then
     pass "FIND DIRECTORY opens the browse dialog"
     grab "$browse" browse-dialog
     click_button "$browse" 3720 3120
-    wait_gone "$browse" 5 && pass "CANCEL closes the browse dialog" || fail "the browse dialog stays open"
+    wait_gone "$browse" 30 && pass "CANCEL closes the browse dialog" || fail "the browse dialog stays open"
   else
     fail "FIND DIRECTORY opens no browse dialog"
   fi
   click_button "$setup" 3480 3120
-  wait_gone "$setup" 5 && pass "CANCEL MODIFY closes \"SETTING RAGE\"" || fail "\"SETTING RAGE\" stays open"
+  wait_gone "$setup" 30 && pass "CANCEL MODIFY closes \"SETTING RAGE\"" || fail "\"SETTING RAGE\" stays open"
 else
   fail "CHANGE DIRECTORY opens no \"SETTING RAGE\""
 fi
 
 # SELECT IMAGE: the browse dialog in screenshot mode.
 click_button "$main" 6840 3480
-if shot=$(wait_window '^FIND SCREENSHOT$' 5); then
+if shot=$(wait_window '^FIND SCREENSHOT$' 30); then
   pass "SELECT IMAGE opens \"FIND SCREENSHOT\""
   grab "$shot" screenshot-dialog
   click_button "$shot" 3720 3120
-  wait_gone "$shot" 5 && pass "CANCEL closes \"FIND SCREENSHOT\"" || fail "\"FIND SCREENSHOT\" stays open"
+  wait_gone "$shot" 30 && pass "CANCEL closes \"FIND SCREENSHOT\"" || fail "\"FIND SCREENSHOT\" stays open"
 else
   fail "SELECT IMAGE opens no \"FIND SCREENSHOT\""
 fi
 
 # PLAY GAME on the first game, ASTROMINER: staged, shown by the stand-in, cleaned up.
 click_button "$main" 4920 3480
-if standin=$(wait_window '^RAGE stand-in - astrominer$' 10); then
+if standin=$(wait_window '^RAGE stand-in - astrominer$' 30); then
   pass "PLAY GAME starts the stand-in emulator for astrominer"
   grab "$standin" standin-emulator
   if grep -qx 'file=astrominer.p1' "$work/standin.txt" 2>/dev/null \
@@ -122,8 +126,9 @@ if standin=$(wait_window '^RAGE stand-in - astrominer$' 10); then
     || fail "unexpected switches: $(grep '^switches=' "$work/standin.txt")"
   # The stand-in stays 30 s unless closed: a click on it closes it at once.
   xdotool mousemove --window "$standin" 50 50 click 1
-  if wait_gone "$standin" 5; then
-    sleep 1
+  if wait_gone "$standin" 30; then
+    # The clean-up follows the emulator's end: wait for it, not for a fixed time.
+    wait_until 30 staging_clean
     left=$(find "$emulator/ASTROMINER" -mindepth 1 2>/dev/null)
     if [ -z "$left" ] && [ ! -e "$emulator/Tmp.txt" ]; then
       pass "the extracted files and the listing are gone after the emulator ended"
@@ -140,20 +145,21 @@ fi
 # A second start, closed from the keyboard this time.
 rm -f "$work/standin.txt"
 click_button "$main" 4920 3480
-if standin=$(wait_window '^RAGE stand-in - astrominer$' 10); then
+if standin=$(wait_window '^RAGE stand-in - astrominer$' 30); then
   xdotool windowfocus --sync "$standin" 2>/dev/null
   xdotool mousemove --window "$standin" 50 50 key space
-  wait_gone "$standin" 5 && pass "a key press closes the stand-in, and PLAY works a second time" \
+  wait_gone "$standin" 30 && pass "a key press closes the stand-in, and PLAY works a second time" \
     || fail "the stand-in stays open after a key press"
 else
   fail "the second PLAY GAME starts no stand-in emulator"
 fi
-sleep 1
+# EXIT is pressed once the second start is over, its clean-up included.
+wait_until 30 staging_clean || fail "the second start's files are not removed"
 
 # EXIT ends the program.
 click_button "$main" 6840 4800
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then
+program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+if ! wait_until 30 program_ended; then
   fail "EXIT does not end the program"
 else
   wait "$app_pid"

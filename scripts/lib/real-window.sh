@@ -17,6 +17,10 @@ real_window_begin() {
 }
 
 real_window_end() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -s "$work/xvfb.log" ]; then
+    echo "the X server's output:"; cat "$work/xvfb.log"
+  fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -37,6 +41,19 @@ start_xvfb() {
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# wait_until <seconds> <command...>: true as soon as the command succeeds,
+# false when it still fails after that many seconds. A check waits for what
+# it looks at, never a fixed time: on a busy machine any fixed time is short.
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
 }
 
 # wait_window <name regex> [seconds]: the id of the first visible window of that name.
