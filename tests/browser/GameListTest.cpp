@@ -169,6 +169,7 @@ TEST(GameList, OneEnterStartsOneGameWhateverBecomesOfTheFocus)
     Collection c({"alpha.zip"});
     WaitingMain window(c.state);
     window.show();
+    window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* list = window.findChild<QListWidget*>("ListGame");
     list->setFocus();
