@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// An upper bound only: each wait ends as soon as the window shows the change.
+// Under Wine on a busy machine a folder change can take seconds to arrive.
+constexpr int kWaitMs = 30000;
 
 QString selected(const Form_Main& window)
 {

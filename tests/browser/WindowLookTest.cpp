@@ -195,11 +195,14 @@ private:
     QPalette palette_;
 };
 
-void expectReadable(QWidget* window)
+// `ready`: what must be on the screen before the texts are measured.
+void expectReadable(QWidget* window, const std::function<bool()>& ready = {})
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(50); // the list marks the games that cannot start after its first paint
+    if (ready) {
+        ASSERT_TRUE(QTest::qWaitFor(ready, 30000));
+    }
     const std::vector<Measure> texts = measureTexts(window);
     EXPECT_FALSE(texts.empty());
     for (const Measure& m : texts) {
@@ -261,7 +264,8 @@ TEST(WindowLook, EveryTextOfTheThreeWindowsCanBeReadUnderEachTheme)
         c.root.makeFolder("emu/GAMMA");
         {
             Form_Main window(c.state);
-            expectReadable(&window);
+            // The list marks the games that cannot start after its first paint.
+            expectReadable(&window, [&] { return !window.cannotStartReason(1).isEmpty(); });
         }
         {
             c.state.DirCaption = QStringLiteral("FIND DIRECTORY");
