@@ -20,6 +20,8 @@ real_window_end() {
   local status=$?
   if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -s "$work/xvfb.log" ]; then
     echo "the X server's output:"; cat "$work/xvfb.log"
+    echo "display $DISPLAY: $(xdotool getdisplaygeometry 2>&1)"
+    ss -xlp 2>/dev/null | grep "X11-unix/X${DISPLAY#:} "
   fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
