@@ -11,8 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// What the system says of a process that should be gone: its state line
+// and command line, and the program's progress lines, for the failure's text.
+std::string whatRuns(qint64 processId, const FaultProcess& program)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(processId));
+    const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll().trimmed() : QByteArray("?");
+    const QByteArray line = command.open(QIODevice::ReadOnly) ? command.readAll().replace('\0', ' ') : QByteArray("?");
+    return "\n/proc stat: " + state.toStdString() + "\ncommand: " + line.toStdString()
+        + "\nprogram: " + program.lines().join(" | ").toStdString();
+}
+
+} // namespace
 
 TEST(SystemEnd, TheProgramEndsAsByExitAndRemovesWhatItStaged)
 {
@@ -67,7 +84,8 @@ TEST(SystemEnd, TheProgramEndsAsByExitAndRemovesWhatItStaged)
         EXPECT_EQ(program.lines().filter("message"), QStringList());
         EXPECT_EQ(program.lines().last(), "exit 0") << program.lines().join('\n').toStdString();
         if (emulator > 0) {
-            EXPECT_FALSE(Modulo2::processIsRunning(emulator)) << "the emulator was left running";
+            EXPECT_FALSE(Modulo2::processIsRunning(emulator))
+                << "the emulator was left running" << whatRuns(emulator, program);
         }
         if (c.manyFiles > 0) {
             EXPECT_EQ(program.lines().filter("started"), QStringList()) << "the game started after the signal";
