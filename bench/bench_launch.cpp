@@ -96,7 +96,7 @@ struct Fixture
     StagingRecord::Contents extract(const QString& staging)
     {
         StagingRecord stagingRecord;
-        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
         if (!result.ok || result.filesWritten != kFiles)
             qFatal("extraction failed: %s", qPrintable(result.error));
@@ -167,7 +167,7 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         state.PauseTiming();
         const QString staging = f.freshStaging();
         StagingRecord stagingRecord;
-        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
+        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt");
         state.ResumeTiming();
         ExtractionJob job(f.archive, staging, stagingRecord);
         const UnZipResult result = job.run();
@@ -211,7 +211,7 @@ QString beginEmptyStaging(const QString& root, const QString& game, StagingRecor
     QDir(staging).removeRecursively();
     QDir().mkpath(staging);
     FileNameResolver::shared().clear();
-    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
     return staging;
 }
 

@@ -225,10 +225,9 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     }
 
     StagingRecord stagingRecord;
-    QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, kListingFileName);
-    if (!stagingRecord.begin(StagingRecord::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(stagingBeginMessage(stagingRecord, error));
+    if (const Outcome begun = stagingRecord.begin(StagingRecord::pathFor(state_), stagingFolder, listingFile); !begun) {
+        warn(begun.message());
         stagingRecord.discard();
         return;
     }
@@ -271,15 +270,12 @@ UnZipResult GameLauncher::extract(const QString& game, const QString& archive, c
 
 bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingRecord& stagingRecord)
 {
-    QString error;
     const QString listingFile = stagingRecord.contents().listingFile;
-    FileIdentity listed;
-    if (!stagingRecord.markListed() || !writeListingFile(listingFile, listing, &error, &listed)
-        || !stagingRecord.listingWritten(listed)) {
+    if (const Outcome listed = stagingRecord.writeListing(listing); !listed) {
         undoStaging(stagingRecord);
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
-                 .arg(QDir::toNativeSeparators(listingFile), error.isEmpty() ? stagingRecord.errorString() : error));
+                 .arg(QDir::toNativeSeparators(listingFile), listed.message()));
         return false;
     }
 

@@ -152,10 +152,10 @@ private:
     bool handleEntry(const EntryInfo& info, const DataPump& pump);
     Modulo2::FolderHandle::Made makeFolders(const QString& relativeFolder);
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
-    bool recordFailure()
+    bool recordFailure(const Outcome& failure)
     {
         return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), stagingRecord_.errorString()));
+                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), failure.message()));
     }
     bool damaged(const QString& what, const QString& detail)
     {
@@ -409,21 +409,21 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
 
 Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolder)
 {
-    bool recorded = true;
+    Outcome recorded = Outcome::done();
     QString error;
     const auto made = folder_.makeFolders(
         relativeFolder,
         // Named in the record before it exists, so a kill right after the
         // folder's creation still leaves it known.
-        [&](const QString& part) { return recorded = stagingRecord_.addFolder(part); },
+        [&](const QString& part) { return (recorded = stagingRecord_.addFolder(part)).ok(); },
         [&](const QString& part, const FileIdentity& identity) {
             names_.noteCreated(part, StagingNames::Kind::Folder);
-            return recorded = stagingRecord_.folderMade(part, identity);
+            return (recorded = stagingRecord_.folderMade(part, identity)).ok();
         },
         &error);
     if (made == Modulo2::FolderHandle::Made::Failed) {
         if (!recorded)
-            recordFailure();
+            recordFailure(recorded);
         else
             fail(QStringLiteral("The folder %1 could not be created: %2.")
                      .arg(stagedPath(staging_, relativeFolder), error));
@@ -438,8 +438,8 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 {
     const QString target = stagedPath(staging_, relativePath);
     const QString shownName = info.name.shown();
-    if (!stagingRecord_.addFile(relativePath))
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.addFile(relativePath); !recorded)
+        return recordFailure(recorded);
 
     // Owner read and write always, so the emulator can read what it is given.
     const int permissions = (info.permissions & 0777) | 0600;
@@ -454,8 +454,8 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
         }
         return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
     }
-    if (!stagingRecord_.fileMade(relativePath, file.identity()))
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.fileMade(relativePath, file.identity()); !recorded)
+        return recordFailure(recorded);
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     bool stoppedByCancel = false;
@@ -491,8 +491,8 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     FileIdentity written;
     if (!file.finish(qint64(outcome.length), info.modified, &written, &error))
         return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-    if (!stagingRecord_.fileWritten(relativePath, written))
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.fileWritten(relativePath, written); !recorded)
+        return recordFailure(recorded);
 
     ++result_.filesWritten;
     addListingLine(relativePath, outcome.length);

@@ -201,7 +201,7 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
     return true;
 }
 
-bool FolderHandle::open(const QString& folder, QString* error)
+Outcome FolderHandle::open(const QString& folder)
 {
     close();
     QString name = QDir::fromNativeSeparators(folder);
@@ -209,15 +209,15 @@ bool FolderHandle::open(const QString& folder, QString* error)
         name.chop(1);
     ScopedFd fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (error)
-            *error = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a link or not a folder")
-                                                         : qt_error_string(errno);
-        return false;
+        const int cause = errno;
+        if (cause == ELOOP || cause == ENOTDIR)
+            return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("it is a link or not a folder"), cause);
+        return Outcome::fromSystemError(cause, qt_error_string(cause));
     }
     handle_ = std::make_unique<Handle>();
     handle_->fd = std::move(fd);
     path_ = folder;
-    return true;
+    return Outcome::done();
 }
 
 bool FolderHandle::isOpen() const
@@ -447,22 +447,19 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
     return true;
 }
 
-bool FolderHandle::open(const QString& folder, QString* error)
+Outcome FolderHandle::open(const QString& folder)
 {
     close();
     QString root = QDir::fromNativeSeparators(folder);
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     const QFileInfo info(root.chopped(1));
-    if (info.isSymLink() || info.isJunction() || !info.isDir()) {
-        if (error)
-            *error = QStringLiteral("it is a link or not a folder");
-        return false;
-    }
+    if (info.isSymLink() || info.isJunction() || !info.isDir())
+        return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("it is a link or not a folder"));
     handle_ = std::make_unique<Handle>();
     handle_->root = root;
     path_ = folder;
-    return true;
+    return Outcome::done();
 }
 
 bool FolderHandle::isOpen() const

@@ -7,6 +7,7 @@
 // be deeper than kMaxDepth components.
 
 #include "platform/FileIdentity.h"
+#include "platform/Outcome.h"
 
 #include <QString>
 
@@ -54,7 +55,7 @@ public:
     FolderHandle& operator=(FolderHandle&& other) noexcept;
 
     // Opens `folder`; fails when its last component is a link or not a folder.
-    bool open(const QString& folder, QString* error = nullptr);
+    Outcome open(const QString& folder);
     bool isOpen() const;
     void close();
     // The folder as it was named when opened, with a trailing separator.

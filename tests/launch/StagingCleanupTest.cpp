@@ -30,11 +30,11 @@ struct LeftStaging
     LeftStaging(std::initializer_list<ArchiveEntry> entries)
     {
         makeArchive(c.roms("PUZZLE.zip"), entries);
-        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, stagingRecord);
         EXPECT_TRUE(result.ok) << result.error.toStdString();
         EXPECT_TRUE(stagingRecord.markListed());
-        EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
+        EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing).ok());
     }
     StagingRecord::Contents record() const { return StagingRecord::read(recordPath).value(); }
 
@@ -168,7 +168,7 @@ TEST(RecoverInterruptedStaging, AFileKilledBeforeItsWrittenLineWentOutIsStillRem
     c.root.write("emu/PUZZLE/user.cfg", "user");
     const QString recordPath = StagingRecord::pathFor(c.state);
     StagingRecord stagingRecord;
-    ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+    ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
     ASSERT_TRUE(stagingRecord.addFile("A.ROM"));
     bool exists = false;
     Modulo2::FolderHandle::NewFile file = stagingRecord.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
@@ -200,7 +200,7 @@ TEST(RecoverInterruptedStaging, ARecordNotDiscardedIsLeftWhole)
     const QString recordPath = StagingRecord::pathFor(c.state);
     {
         StagingRecord stagingRecord;
-        ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         FileIdentity written;
         written.device = 1;
         written.inode = 2;
