@@ -98,8 +98,8 @@ struct Fixture
         StagingRecord stagingRecord;
         stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
-        if (!result.ok || result.filesWritten != kFiles)
-            qFatal("extraction failed: %s", qPrintable(result.error));
+        if (!result.ok() || result.filesWritten != kFiles)
+            qFatal("extraction failed: %s", qPrintable(result.message()));
         return *StagingRecord::read(stagingRecord.path());
     }
 };
@@ -171,7 +171,7 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         state.ResumeTiming();
         ExtractionJob job(f.archive, staging, stagingRecord);
         const UnZipResult result = job.run();
-        if (!result.ok || result.filesWritten != kFiles)
+        if (!result.ok() || result.filesWritten != kFiles)
             state.SkipWithError("extraction failed");
     }
 }
@@ -229,7 +229,7 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         const QString staging = beginEmptyStaging(root, "MANY", stagingRecord);
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
-        if (!result.ok || result.filesWritten != files)
+        if (!result.ok() || result.filesWritten != files)
             state.SkipWithError("extraction failed");
         state.PauseTiming();
         stagingRecord.discard();
@@ -280,7 +280,7 @@ void BM_DeleteManyTinyFiles(benchmark::State& state)
         settleOnDisk(staging);
         state.ResumeTiming();
         const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
-        if (!result.ok || cleaned.filesDeleted != files)
+        if (!result.ok() || cleaned.filesDeleted != files)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
         stagingRecord.discard();
@@ -302,7 +302,7 @@ void BM_RmManyTinyFiles(benchmark::State& state)
         const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, stagingRecord);
         stagingRecord.discard();
         settleOnDisk(staging);
-        if (!result.ok)
+        if (!result.ok())
             state.SkipWithError("staging failed");
         state.ResumeTiming();
         runTool(state, "rm", {"-rf", staging});
@@ -335,7 +335,7 @@ void BM_StageAndCleanNested(benchmark::State& state)
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
         const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
-        if (!result.ok || result.filesWritten != depth || cleaned.filesDeleted != depth)
+        if (!result.ok() || result.filesWritten != depth || cleaned.filesDeleted != depth)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
         stagingRecord.discard();

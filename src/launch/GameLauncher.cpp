@@ -157,11 +157,12 @@ void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& 
 {
     const QString commandLine = emulatorCommandLine(request.folderGame, switches);
     Modulo2::changeCurrentFolder(state_.PathEmu);
-    const EmulatorStart start = prepareEmulatorStart(state_.PathEmu, commandLine);
-    if (!start.ok) {
-        warn(start.error);
+    const OutcomeOf<EmulatorStart> prepared = prepareEmulatorStart(state_.PathEmu, commandLine);
+    if (!prepared) {
+        warn(prepared.message());
         return;
     }
+    const EmulatorStart& start = *prepared;
     QProcess process;
     configureProcess(process, start, kMaximisedWindow);
     // Not waited for: the emulator may outlive this program.
@@ -218,11 +219,12 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
         return;
     }
     const QString commandLine = emulatorCommandLine(game, switches);
-    const EmulatorStart start = prepareEmulatorStart(state_.PathEmu, commandLine);
-    if (!start.ok) {
-        warn(start.error);
+    const OutcomeOf<EmulatorStart> prepared = prepareEmulatorStart(state_.PathEmu, commandLine);
+    if (!prepared) {
+        warn(prepared.message());
         return;
     }
+    const EmulatorStart& start = *prepared;
 
     StagingRecord stagingRecord;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, kListingFileName);
@@ -237,12 +239,12 @@ void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString&
     const UnZipResult extracted = extract(game, archive, stagingFolder, stagingRecord);
     Modulo2::changeCurrentFolder(state_.PathEmu);
     // A cancel tells nothing about the archive.
-    if (!extracted.cancelled)
-        emit archiveChecked(archive, extracted.ok ? QString() : extracted.error);
-    if (!extracted.ok) {
+    if (!extracted.cancelled())
+        emit archiveChecked(archive, extracted.ok() ? QString() : extracted.message());
+    if (!extracted.ok()) {
         undoStaging(stagingRecord);
         // A cancel is the user's own choice and needs no box.
-        if (!extracted.cancelled)
+        if (!extracted.cancelled())
             warn(extractionFailureText(extracted));
         return;
     }

@@ -155,28 +155,29 @@ private:
     bool recordFailure(const Outcome& failure)
     {
         return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), failure.message()));
+                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), failure.message()),
+                    failure.cause());
     }
     bool damaged(const QString& what, const QString& detail)
     {
         result_.detail = detail;
-        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName_, what));
+        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName_, what), Outcome::Cause::Damaged);
     }
     bool unreadable(const QString& detail)
     {
         result_.detail = detail;
-        return fail(QStringLiteral("The archive %1 cannot be read: it is damaged, or it is no archive.").arg(archiveName_));
+        return fail(QStringLiteral("The archive %1 cannot be read: it is damaged, or it is no archive.").arg(archiveName_),
+                    Outcome::Cause::Unreadable);
     }
     bool cancelled()
     {
-        result_.cancelled = true;
-        return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_));
+        return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_), Outcome::Cause::Cancelled);
     }
     void refuse(const QString& name, const QString& reason) { result_.refused << name + QStringLiteral(": ") + reason; }
     void addListingLine(const QString& relativePath, std::uint64_t size);
-    bool fail(const QString& message)
+    bool fail(const QString& message, Outcome::Cause cause = Outcome::Cause::Other)
     {
-        result_.error = message;
+        result_.outcome = Outcome::failed(cause, message);
         return false;
     }
 
@@ -251,7 +252,7 @@ UnZipResult Extraction::run(const QString& archivePath)
                  : QStringLiteral("The archive %1 holds no file that could be extracted.").arg(archiveName_));
         return result_;
     }
-    result_.ok = true;
+    result_.outcome = Outcome::done();
     return result_;
 }
 
@@ -520,9 +521,9 @@ UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, Stag
 {
     Extraction extraction(stagingFolder, stagingRecord, progress);
     UnZipResult result = extraction.run(archivePath);
-    if (!result.ok && !result.detail.isEmpty())
+    if (!result.ok() && !result.detail.isEmpty())
         writeLaunchLog(QStringLiteral("extract \"%1\": %2 (%3)")
-                           .arg(QDir::toNativeSeparators(archivePath), result.error, result.detail));
+                           .arg(QDir::toNativeSeparators(archivePath), result.message(), result.detail));
     return result;
 }
 

@@ -310,7 +310,7 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         StagingRecord earlier;
         ASSERT_TRUE(earlier.begin(recordPath, g.staging, g.emu("Tmp.txt")));
         const UnZipResult staged = Modulo2::UnZip(g.roms("Puzzle.zip"), g.staging, earlier);
-        ASSERT_TRUE(staged.ok) << staged.error.toStdString();
+        ASSERT_TRUE(staged.ok()) << staged.message().toStdString();
         ASSERT_TRUE(earlier.markListed());
         ASSERT_TRUE(writeListingFile(g.emu("Tmp.txt"), staged.listing).ok());
         QProcess hung;

@@ -32,7 +32,7 @@ struct LeftStaging
         makeArchive(c.roms("PUZZLE.zip"), entries);
         EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, stagingRecord);
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.ok()) << result.message().toStdString();
         EXPECT_TRUE(stagingRecord.markListed());
         EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing).ok());
     }

@@ -51,7 +51,7 @@ struct LeftGame
         makeArchive(c.roms("GAME.zip"), entries);
         EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         const UnZipResult result = Modulo2::UnZip(c.roms("GAME.zip"), staging, stagingRecord);
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.ok()) << result.message().toStdString();
         return result;
     }
 
