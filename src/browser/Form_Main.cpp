@@ -495,7 +495,7 @@ QString Form_Main::cannotStartReason(int row) const
     }
     auto found = stagingProblems_.constFind(row);
     if (found == stagingProblems_.constEnd())
-        found = stagingProblems_.insert(row, stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
+        found = stagingProblems_.insert(row, stagingFolderReady(state_.PathEmu, listGame_->item(row)->text()).message());
     return found.value();
 }
 

@@ -1,6 +1,7 @@
 #include "launch/StagingRecord.h"
 
 #include "launch/ListingFile.h"
+#include "launch/StagingLog.h"
 #include "launch/StagingMessages.h"
 
 #include "platform/FileNameResolver.h"
@@ -198,6 +199,11 @@ std::optional<StagingRecord::Contents> StagingRecord::parse(const QByteArray& by
 
 Outcome StagingRecord::begin(const QString& path, const QString& stagingFolder, const QString& listingFile)
 {
+    return logStagingFailure(take(path, stagingFolder, listingFile), "begin", stagingFolder);
+}
+
+Outcome StagingRecord::take(const QString& path, const QString& stagingFolder, const QString& listingFile)
+{
     path_ = path;
     contents_ = Contents{};
     emulatorFolder_ = QFileInfo(listingFile).absolutePath();
@@ -314,11 +320,11 @@ Outcome StagingRecord::listingWritten(const FileIdentity& written)
 Outcome StagingRecord::writeListing(const QByteArray& buffer)
 {
     if (const Outcome marked = markListed(); !marked)
-        return marked;
+        return logStagingFailure(marked, "listing", path_);
     const OutcomeOf<FileIdentity> written = writeListingFile(contents_.listingFile, buffer);
     if (!written)
-        return written.outcome();
-    return listingWritten(*written);
+        return logStagingFailure(written.outcome(), "listing", contents_.listingFile);
+    return logStagingFailure(listingWritten(*written), "listing", path_);
 }
 
 Outcome StagingRecord::setProcessId(qint64 processId, const QString& program)

@@ -125,6 +125,8 @@ public:
     QString path() const { return path_; }
 
 private:
+    // begin() without its log line.
+    Outcome take(const QString& path, const QString& stagingFolder, const QString& listingFile);
     Outcome appendLine(const QByteArray& keyword, const QStringList& fields = {});
     // The same for the per-entry lines: a relative path, then the identity's
     // device and inode, and its size and time when `withTime`.

@@ -5,14 +5,16 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString stagingFolderProblem(const QString& emulatorFolder, const QString& game)
+Outcome stagingFolderReady(const QString& emulatorFolder, const QString& game)
 {
     if (game.isEmpty())
-        return QStringLiteral("The game has no name.");
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("The game has no name."));
     if (QFileInfo(Modulo2::resolvePath(emulatorFolder, game)).isDir())
-        return {};
-    return QStringLiteral("Cannot start: the game's folder %1 is missing. Create it inside the emulator folder.")
-        .arg(QDir::toNativeSeparators(emulatorFolder + game) + QDir::separator());
+        return Outcome::done();
+    return Outcome::failed(
+        Outcome::Cause::Missing,
+        QStringLiteral("Cannot start: the game's folder %1 is missing. Create it inside the emulator folder.")
+            .arg(QDir::toNativeSeparators(emulatorFolder + game) + QDir::separator()));
 }
 
 void FailedArchives::note(const QString& archive, const QString& problem)

@@ -4,13 +4,16 @@
 // one stat), or an archive whose extraction failed when it was last started
 // and that has not changed since. The start itself still makes every check.
 
+#include "platform/Outcome.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 
-// "" when the staging folder <emulator folder>/GAME/ is there (in any letter
-// case, as the start finds it), else the reason in plain words.
-QString stagingFolderProblem(const QString& emulatorFolder, const QString& game);
+// Done when the staging folder <emulator folder>/GAME/ is there (in any
+// letter case, as the start finds it); else Missing (or Other for a game
+// without a name), with the reason in plain words.
+Outcome stagingFolderReady(const QString& emulatorFolder, const QString& game);
 
 // Archives whose extraction failed, with the reason, until the file changes
 // or a later extraction of it succeeds.

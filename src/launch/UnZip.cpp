@@ -6,6 +6,7 @@
 #include "launch/LaunchLog.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "launch/StagingLog.h"
 #include "launch/StagingNames.h"
 #include "launch/ZipDirectory.h"
 #include "launch/ZipEntryCheck.h"
@@ -204,8 +205,8 @@ bool Extraction::checkDirectory()
 {
     if (!directory_.damage.isEmpty())
         return damaged(directory_.damage, directory_.detail);
-    if (const QString unextractable = unextractableZipText(directory_, archiveName_); !unextractable.isEmpty())
-        return fail(unextractable);
+    if (const Outcome extractable = zipDirectoryExtractable(directory_, archiveName_); !extractable)
+        return fail(extractable.message(), extractable.cause());
     if (directory_.entries.empty())
         return fail(QStringLiteral("The archive %1 holds no files.").arg(archiveName_));
 
@@ -521,6 +522,7 @@ UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, Stag
 {
     Extraction extraction(stagingFolder, stagingRecord, progress);
     UnZipResult result = extraction.run(archivePath);
+    logStagingFailure(result.outcome, "extract", archivePath);
     if (!result.ok() && !result.detail.isEmpty())
         writeLaunchLog(QStringLiteral("extract \"%1\": %2 (%3)")
                            .arg(QDir::toNativeSeparators(archivePath), result.message(), result.detail));

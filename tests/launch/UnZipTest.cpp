@@ -6,7 +6,10 @@
 #include "RawZip.h"
 #include "UnZipStage.h"
 #include "launch/ListingFile.h"
+#include "launch/StagingLog.h"
+#include "launch/StagingMessages.h"
 #include "launch/StagingRecord.h"
+#include "support/LogLines.h"
 #include "launch/EntryName.h"
 #include "launch/ExtractionReport.h"
 #include "launch/UnZip.h"
@@ -541,4 +544,60 @@ TEST(UnZip, EntriesThatShareTheirBytesFailTheArchiveAsDamaged)
         EXPECT_EQ(result.message(), QStringLiteral("The archive Puzzle.zip is damaged: %1.").arg(c.says)) << c.what;
         EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
     }
+}
+
+TEST(StagingLog, EachFailedStagingLeavesAWarningWithTheWordsTheUserIsShown)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Outcome(Stage&)> fail;
+        const char* begins; // the line's start
+    };
+    const std::vector<Case> cases = {
+        {"the record is held by another",
+         [](Stage& s) {
+             StagingRecord second;
+             return second.begin(s.root.path() + ".marquee-staging", s.staging, s.root.path() + "emu/Tmp.txt");
+         },
+         "begin \""},
+        {"the staging folder is a link",
+         [](Stage& s) {
+             EXPECT_TRUE(QFile::link(s.staging, s.root.path() + "emu/LINKED"));
+             StagingRecord other;
+             return other.begin(s.root.path() + ".other-staging", s.root.path() + "emu/LINKED/",
+                                s.root.path() + "emu/Tmp.txt");
+         },
+         "begin \""},
+        {"the archive is no archive",
+         [](Stage& s) {
+             s.root.write("roms/Puzzle.zip", "no archive at all");
+             return s.unzip().outcome;
+         },
+         "extract \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage s;
+        LogLines log({&lcStaging()});
+        const Outcome failed = c.fail(s);
+        ASSERT_FALSE(failed);
+        ASSERT_FALSE(failed.message().isEmpty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines.front().type, QtWarningMsg);
+        const QString& line = log.lines.front().text;
+        EXPECT_TRUE(line.startsWith(c.begins)) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1StringView(Outcome::causeName(failed.cause())))) << line.toStdString();
+        // The message as the user reads it, its line breaks written out.
+        EXPECT_TRUE(line.contains(QString(failed.message()).replace('\n', "\\x0a"))) << line.toStdString();
+    }
+
+    // A staging that works leaves none.
+    Stage s;
+    s.root.write("roms/Puzzle.zip", rawZip({{.name = "A.ROM", .data = "a"}}));
+    LogLines log({&lcStaging()});
+    const UnZipResult result = s.unzip();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
+    ASSERT_TRUE(s.stagingRecord.writeListing(result.listing));
+    EXPECT_TRUE(log.lines.empty());
 }
