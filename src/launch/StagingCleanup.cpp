@@ -66,10 +66,10 @@ CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const 
     auto deleteRecorded = [&](const QString& relative) {
         if (!remaining.remove(relative) || !cleanRelativePath(relative))
             return;
-        bool missing = false;
-        if (staging.removeFile(relative, record.fileIdentities.value(relative), &missing))
+        const Outcome removed = staging.removeFile(relative, record.fileIdentities.value(relative));
+        if (removed)
             ++result.filesDeleted;
-        else if (!missing) // a file gone already needs no word
+        else if (removed.cause() != Outcome::Cause::Missing) // a file gone already needs no word
             result.notDeleted << stagedPath(record.stagingFolder, relative);
     };
 

@@ -151,7 +151,7 @@ private:
     bool extractOther(const QString& archivePath);
     bool checkDirectory();
     bool handleEntry(const EntryInfo& info, const DataPump& pump);
-    Modulo2::FolderHandle::Made makeFolders(const QString& relativeFolder);
+    Outcome makeFolders(const QString& relativeFolder);
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
     bool recordFailure(const Outcome& failure)
     {
@@ -362,13 +362,12 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
         return true;
     }
 
-    using Made = Modulo2::FolderHandle::Made;
     if (isFolder) {
-        const Made made = makeFolders(relative);
-        if (made == Made::Failed)
-            return false;
-        if (made == Made::Blocked)
+        const Outcome made = makeFolders(relative);
+        if (made.cause() == Outcome::Cause::Blocked)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
+        else if (!made)
+            return false;
         return true;
     }
 
@@ -395,13 +394,13 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     }
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
-        const Made made = makeFolders(relative.left(slash));
-        if (made == Made::Failed)
-            return false;
-        if (made == Made::Blocked) {
+        const Outcome made = makeFolders(relative.left(slash));
+        if (made.cause() == Outcome::Cause::Blocked) {
             refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
             return true;
         }
+        if (!made)
+            return false;
     }
     if (!writeFile(info, relative, pump))
         return false;
@@ -409,11 +408,10 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     return true;
 }
 
-Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolder)
+Outcome Extraction::makeFolders(const QString& relativeFolder)
 {
     Outcome recorded = Outcome::done();
-    QString error;
-    const auto made = folder_.makeFolders(
+    const Outcome made = folder_.makeFolders(
         relativeFolder,
         // Named in the record before it exists, so a kill right after the
         // folder's creation still leaves it known.
@@ -421,14 +419,13 @@ Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolde
         [&](const QString& part, const FileIdentity& identity) {
             names_.noteCreated(part, StagingNames::Kind::Folder);
             return (recorded = stagingRecord_.folderMade(part, identity)).ok();
-        },
-        &error);
-    if (made == Modulo2::FolderHandle::Made::Failed) {
+        });
+    if (made.failed() && made.cause() != Outcome::Cause::Blocked) {
         if (!recorded)
             recordFailure(recorded);
         else
             fail(QStringLiteral("The folder %1 could not be created: %2.")
-                     .arg(stagedPath(staging_, relativeFolder), error));
+                     .arg(stagedPath(staging_, relativeFolder), made.message()));
     }
     return made;
 }
@@ -445,17 +442,17 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 
     // Owner read and write always, so the emulator can read what it is given.
     const int permissions = (info.permissions & 0777) | 0600;
-    bool exists = false;
-    QString error;
-    Modulo2::FolderHandle::NewFile file = folder_.createFile(relativePath, permissions, &exists, &error);
-    if (!file.isOpen()) {
-        if (exists) {
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = folder_.createFile(relativePath, permissions);
+    if (!created) {
+        if (created.cause() == Outcome::Cause::Exists) {
             // Another program created the file meanwhile: it is not ours.
             result_.keptExisting << relativePath;
             return true;
         }
-        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
+        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, created.message()));
     }
+    Modulo2::FolderHandle::NewFile& file = *created;
+    Outcome written = Outcome::done();
     if (const Outcome recorded = stagingRecord_.fileMade(relativePath, file.identity()); !recorded)
         return recordFailure(recorded);
     names_.noteCreated(relativePath, StagingNames::Kind::File);
@@ -466,7 +463,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
             stoppedByCancel = true;
             return false;
         }
-        if (!file.write(data, size, qint64(offset), &error))
+        if (!(written = file.write(data, size, qint64(offset))))
             return false;
         progress_->doneBytes += qint64(size);
         return true;
@@ -477,7 +474,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     case Fault::Stopped:
         if (stoppedByCancel)
             return cancelled();
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, written.message()));
     case Fault::Checksum:
         return damaged(QStringLiteral("%1 does not match its checksum").arg(shownName), outcome.detail);
     case Fault::TooLong:
@@ -490,10 +487,10 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     }
     // The data decides the file's length (a hole at its end still counts):
     // never the declared size, which would pad a short file with zeros.
-    FileIdentity written;
-    if (!file.finish(qint64(outcome.length), info.modified, &written, &error))
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-    if (const Outcome recorded = stagingRecord_.fileWritten(relativePath, written); !recorded)
+    const OutcomeOf<FileIdentity> finished = file.finish(qint64(outcome.length), info.modified);
+    if (!finished)
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
+    if (const Outcome recorded = stagingRecord_.fileWritten(relativePath, *finished); !recorded)
         return recordFailure(recorded);
 
     ++result_.filesWritten;

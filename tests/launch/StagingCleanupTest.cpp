@@ -170,14 +170,14 @@ TEST(RecoverInterruptedStaging, AFileKilledBeforeItsWrittenLineWentOutIsStillRem
     StagingRecord stagingRecord;
     ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
     ASSERT_TRUE(stagingRecord.addFile("A.ROM"));
-    bool exists = false;
-    Modulo2::FolderHandle::NewFile file = stagingRecord.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
-    ASSERT_TRUE(file.isOpen());
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = stagingRecord.stagingHandle().createFile("A.ROM", 0644);
+    ASSERT_TRUE(created);
+    Modulo2::FolderHandle::NewFile& file = *created;
     ASSERT_TRUE(stagingRecord.fileMade("A.ROM", file.identity()));
-    ASSERT_TRUE(file.write("data", 4, 0, nullptr));
-    FileIdentity written;
-    ASSERT_TRUE(file.finish(4, -1, &written, nullptr));
-    ASSERT_TRUE(stagingRecord.fileWritten("A.ROM", written));
+    ASSERT_TRUE(file.write("data", 4, 0));
+    const OutcomeOf<FileIdentity> written = file.finish(4, -1);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(stagingRecord.fileWritten("A.ROM", *written));
     EXPECT_EQ(stagingRecord.contents().fileIdentities.value("A.ROM").size, 4);
 
     const QByteArray killedHere = c.root.read("app/.marquee-staging");
