@@ -8,6 +8,7 @@
 // OutcomeOf<T> adds the value a successful operation hands back.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
@@ -93,7 +94,7 @@ public:
     // A success with its value.
     OutcomeOf(T value) : outcome_(Outcome::done()), value_(std::move(value)) {}
     // A failure (an outcome that is ok carries no value: use the value form).
-    OutcomeOf(Outcome failure) : outcome_(std::move(failure)) {}
+    OutcomeOf(Outcome failure) : outcome_(std::move(failure)) { Q_ASSERT(outcome_.failed()); }
 
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
