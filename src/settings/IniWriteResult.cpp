@@ -14,42 +14,42 @@ IniWriteResult failedSettingsWrite(Outcome::Cause cause, const QString& file, co
     switch (cause) {
     case Cause::DiskFull:
         message = QStringLiteral("The settings could not be saved: there is no room left for %1 on its disk. "
-                                         "Free some space on the disk, then save again.")
-                              .arg(name)
+                                 "Free some space on the disk, then save again.")
+                      .arg(name)
             + kept;
         break;
     case Cause::NotWritable:
         message = QStringLiteral("The settings could not be saved: you may not write to %1 or to the folder that "
-                                         "holds it. Make the program folder and the settings file writable for your "
-                                         "user, or install the program in a folder of your own, then save again.")
-                              .arg(name)
+                                 "holds it. Make the program folder and the settings file writable for your "
+                                 "user, or install the program in a folder of your own, then save again.")
+                      .arg(name)
             + kept;
         break;
     case Cause::NotRegular:
         message = QStringLiteral("The settings could not be saved: %1 is not an ordinary file. Remove it or put "
-                                         "an ordinary file in its place, then save again.")
-                              .arg(name);
+                                 "an ordinary file in its place, then save again.")
+                      .arg(name);
         break;
     case Cause::NoFolder:
         message = QStringLiteral("The settings could not be saved: the folder that should hold %1 is missing. "
-                                         "Put the program back in its folder, then save again.")
-                              .arg(name);
+                                 "Put the program back in its folder, then save again.")
+                      .arg(name);
         break;
     case Cause::TooLarge:
         message = QStringLiteral("The settings could not be saved: %1 is too large to be read safely. Move it "
-                                         "aside (the program then starts with a new one), then save again.")
-                              .arg(name);
+                                 "aside (the program then starts with a new one), then save again.")
+                      .arg(name);
         break;
     case Cause::Unreadable:
         message = QStringLiteral("The settings could not be saved: %1 cannot be read (%2). Check the file and "
-                                         "its folder, then save again.")
-                              .arg(name, detail);
+                                 "its folder, then save again.")
+                      .arg(name, detail);
         break;
     case Cause::CannotHold:
         message = QStringLiteral("The settings could not all be saved: %1 is written in an 8-bit character set "
-                                         "that has no characters for \"%2\". Save the file as UTF-8 in a text editor, "
-                                         "then save again.")
-                              .arg(name, detail);
+                                 "that has no characters for \"%2\". Save the file as UTF-8 in a text editor, "
+                                 "then save again.")
+                      .arg(name, detail);
         break;
     default:
         message = QStringLiteral("The settings could not be saved to %1: %2.").arg(name, detail) + kept;

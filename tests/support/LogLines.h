@@ -1,13 +1,15 @@
 #pragma once
 // Collects the log lines of some categories while it lives (they are turned
 // on for that time, whatever QT_LOGGING_RULES says), so that a test can see
-// that a failure left its line.
+// that a failure left its line. Lines may come from a worker thread (the
+// extraction); read `lines` once that work has ended.
 
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
+#include <mutex>
 #include <vector>
 
 class LogLines
@@ -33,8 +35,10 @@ public:
         previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             LogLines* lines = current();
             const QString category = QString::fromLatin1(context.category ? context.category : "");
-            if (lines && lines->names_.contains(category))
+            if (lines && lines->names_.contains(category)) {
+                const std::lock_guard guard(lines->mutex_);
                 lines->lines.push_back({category, type, text});
+            }
         });
     }
     ~LogLines()
@@ -75,6 +79,7 @@ private:
         return lines;
     }
     std::vector<Kept> kept_;
+    std::mutex mutex_;
     QStringList names_;
     QtMessageHandler previous_ = nullptr;
 };
