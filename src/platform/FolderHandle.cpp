@@ -347,19 +347,24 @@ Outcome FolderHandle::removeFile(const QString& relative, const FileIdentity& wr
     return Outcome::done();
 }
 
-bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
+Outcome FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
 {
     if (!isOpen())
-        return false;
+        return notOpen();
     QByteArray leaf;
     const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     struct stat status {};
-    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISDIR(status.st_mode))
-        return false;
-    if (made.isSet() && !FileIdentity::fromStat(status).sameFile(made))
-        return false;
-    return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
+    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int cause = errno;
+        if (cause == ENOENT)
+            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
+        return systemFailure(cause);
+    }
+    if (!S_ISDIR(status.st_mode) || (made.isSet() && !FileIdentity::fromStat(status).sameFile(made)))
+        return notOurs();
+    if (::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) != 0)
+        return systemFailure(errno); // ENOTEMPTY: something was put in it
+    return Outcome::done();
 }
 
 #else // Q_OS_WIN: paths below the folder's name; links are checked, not held off.
@@ -542,10 +547,17 @@ Outcome FolderHandle::removeFile(const QString& relative, const FileIdentity& wr
     return Outcome::done();
 }
 
-bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
+Outcome FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
 {
     Q_UNUSED(made);
-    return kind(relative) == Kind::Folder && QDir().rmdir(handle_->root + relative);
+    const Kind found = kind(relative);
+    if (found == Kind::Missing)
+        return Outcome::failed(Outcome::Cause::Missing, QStringLiteral("the folder is gone"));
+    if (found != Kind::Folder)
+        return notOurs();
+    if (!QDir().rmdir(handle_->root + relative))
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the folder could not be removed"));
+    return Outcome::done();
 }
 
 #endif

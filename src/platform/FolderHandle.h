@@ -91,7 +91,8 @@ public:
     Outcome removeFile(const QString& relative, const FileIdentity& written) const;
     // Deletes the folder when it is empty, a real folder, and (where `made`
     // is known) still the one the program made.
-    bool removeFolder(const QString& relative, const FileIdentity& made) const;
+    // Missing when it is gone, Refused when it is no longer that folder.
+    Outcome removeFolder(const QString& relative, const FileIdentity& made) const;
 
 private:
 

@@ -2,6 +2,8 @@
 // Separator, hidden-file and root rules of the platform the program runs on.
 // Folder paths in this program always end with the native separator.
 
+#include "platform/Outcome.h"
+
 #include <QChar>
 #include <QString>
 
@@ -15,8 +17,9 @@ bool isHiddenFile(const QString& fullPath);
 // (folders, hidden files and system files do not count).
 bool isOrdinaryFile(const QString& fullPath);
 
-// Makes the folder the current folder; false when it cannot be entered.
-bool changeCurrentFolder(const QString& folder);
+// Makes the folder the current folder; fails (Missing for an empty name,
+// Unreadable otherwise) when it cannot be entered.
+Outcome changeCurrentFolder(const QString& folder);
 
 // The program's own folder, with a trailing separator.
 QString executableFolder();

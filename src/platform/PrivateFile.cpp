@@ -21,6 +21,11 @@ Outcome folderInTheWay()
     return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("a folder of that name is in the way"));
 }
 
+Outcome notOurs()
+{
+    return Outcome::failed(Outcome::Cause::Refused, QStringLiteral("it is not the file the program wrote"));
+}
+
 } // namespace
 
 #ifndef Q_OS_WIN
@@ -102,15 +107,25 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Fil
     return bytes;
 }
 
-bool removeOwnFile(const QString& path, const FileIdentity& written)
+Outcome removeOwnFile(const QString& path, const FileIdentity& written)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (::lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
-        return false;
+    if (::lstat(name.constData(), &status) != 0) {
+        const int cause = errno;
+        if (cause == ENOENT)
+            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
+        return failure(cause);
+    }
+    if (S_ISDIR(status.st_mode))
+        return folderInTheWay();
     const bool ours = written.isSet() ? FileIdentity::fromStat(status).sameFile(written)
                                       : S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
-    return ours && ::unlink(name.constData()) == 0;
+    if (!ours)
+        return notOurs();
+    if (::unlink(name.constData()) != 0)
+        return failure(errno);
+    return Outcome::done();
 }
 
 #else // Q_OS_WIN
@@ -161,11 +176,17 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Fil
     return file.read(limit);
 }
 
-bool removeOwnFile(const QString& path, const FileIdentity& written)
+Outcome removeOwnFile(const QString& path, const FileIdentity& written)
 {
     Q_UNUSED(written);
     const QFileInfo info(path);
-    return (isPlainFile(info) || info.isSymLink()) && QFile::remove(path);
+    if (!info.exists() && !info.isSymLink())
+        return Outcome::failed(Outcome::Cause::Missing, QStringLiteral("the file is gone"));
+    if (!isPlainFile(info) && !info.isSymLink())
+        return notOurs();
+    if (!QFile::remove(path))
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the file could not be removed"));
+    return Outcome::done();
 }
 
 #endif

@@ -28,6 +28,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Fil
 
 // Removes the name `path` when it still names the file `written` describes
 // (or, with no identity known, whatever regular file or link stands there).
-bool removeOwnFile(const QString& path, const FileIdentity& written);
+// Missing when nothing stands there, Refused when it is another file.
+Outcome removeOwnFile(const QString& path, const FileIdentity& written);
 
 } // namespace Modulo2
