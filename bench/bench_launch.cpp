@@ -215,6 +215,37 @@ QString beginEmptyStaging(const QString& root, const QString& game, StagingRecor
     return staging;
 }
 
+// An outside extraction tool, for the baselines.
+enum class Tool { Bsdtar, Unzip };
+
+// Times `tool` extracting `source`'s archive, each time into a fresh staging
+// folder made untimed (source: the Fixture or TinyFiles).
+template <class Source>
+void extractWithTool(benchmark::State& state, Source& source, Tool tool)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = source.freshStaging();
+        state.ResumeTiming();
+        if (tool == Tool::Bsdtar)
+            runTool(state, "bsdtar", {"-xf", source.archive, "-C", staging});
+        else
+            runTool(state, "unzip", {"-o", "-qq", source.archive, "-d", staging});
+    }
+}
+
+// Stages the tiny files into an empty staging folder and lets them settle
+// on disk, untimed; false when the staging failed.
+bool stageSettled(benchmark::State& state, const TinyFiles& tiny, StagingRecord& stagingRecord, QString* staging)
+{
+    state.PauseTiming();
+    *staging = beginEmptyStaging(tiny.root, "MANY", stagingRecord);
+    const UnZipResult result = Modulo2::UnZip(tiny.archive, *staging, stagingRecord);
+    settleOnDisk(*staging);
+    state.ResumeTiming();
+    return result.ok();
+}
+
 // Many tiny files in one folder: extraction should grow with the number of
 // files, not with its square.
 void BM_UnZipManyTinyFiles(benchmark::State& state)
@@ -243,12 +274,7 @@ void BM_BsdtarManyTinyFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
     TinyFiles tiny(files);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = tiny.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "bsdtar", {"-xf", tiny.archive, "-C", staging});
-    }
+    extractWithTool(state, tiny, Tool::Bsdtar);
     tiny.countPerFile(state, files);
 }
 BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -257,12 +283,7 @@ void BM_UnzipManyTinyFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
     TinyFiles tiny(files);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = tiny.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "unzip", {"-o", "-qq", tiny.archive, "-d", staging});
-    }
+    extractWithTool(state, tiny, Tool::Unzip);
     tiny.countPerFile(state, files);
 }
 BENCHMARK(BM_UnzipManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -273,14 +294,11 @@ void BM_DeleteManyTinyFiles(benchmark::State& state)
     const int files = static_cast<int>(state.range(0));
     TinyFiles tiny(files);
     for (auto _ : state) {
-        state.PauseTiming();
         StagingRecord stagingRecord;
-        const QString staging = beginEmptyStaging(tiny.root, "MANY", stagingRecord);
-        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, stagingRecord);
-        settleOnDisk(staging);
-        state.ResumeTiming();
+        QString staging;
+        const bool staged = stageSettled(state, tiny, stagingRecord, &staging);
         const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
-        if (!result.ok() || cleaned.filesDeleted != files)
+        if (!staged || cleaned.filesDeleted != files)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
         stagingRecord.discard();
@@ -296,14 +314,12 @@ void BM_RmManyTinyFiles(benchmark::State& state)
     const int files = static_cast<int>(state.range(0));
     TinyFiles tiny(files);
     for (auto _ : state) {
-        state.PauseTiming();
         StagingRecord stagingRecord;
-        const QString staging = beginEmptyStaging(tiny.root, "MANY", stagingRecord);
-        const UnZipResult result = Modulo2::UnZip(tiny.archive, staging, stagingRecord);
-        stagingRecord.discard();
-        settleOnDisk(staging);
-        if (!result.ok())
+        QString staging;
+        if (!stageSettled(state, tiny, stagingRecord, &staging))
             state.SkipWithError("staging failed");
+        state.PauseTiming();
+        stagingRecord.discard();
         state.ResumeTiming();
         runTool(state, "rm", {"-rf", staging});
     }
@@ -346,25 +362,13 @@ BENCHMARK(BM_StageAndCleanNested)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kM
 
 void BM_BsdtarBaseline(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = f.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "bsdtar", {"-xf", f.archive, "-C", staging});
-    }
+    extractWithTool(state, fixture(), Tool::Bsdtar);
 }
 BENCHMARK(BM_BsdtarBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_UnzipBaseline(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = f.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "unzip", {"-o", "-qq", f.archive, "-d", staging});
-    }
+    extractWithTool(state, fixture(), Tool::Unzip);
 }
 BENCHMARK(BM_UnzipBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
