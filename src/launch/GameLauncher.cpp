@@ -314,12 +314,7 @@ void GameLauncher::settleEarlierStaging()
         start_->earlier->stop(state_, stopper_.graceMs());
         return;
     }
-    if (recovery == Recovery::HeldByAnother) {
-        warn(kStagingHeldMessage);
-        finish();
-        return;
-    }
-    beginExtraction();
+    extractUnlessHeld(recovery);
 }
 
 void GameLauncher::earlierEmulatorEnded(bool stopped)
@@ -339,6 +334,11 @@ void GameLauncher::earlierEmulatorEnded(bool stopped)
         finish();
         return;
     }
+    extractUnlessHeld(recovery);
+}
+
+void GameLauncher::extractUnlessHeld(Recovery recovery)
+{
     if (recovery == Recovery::HeldByAnother) {
         warn(kStagingHeldMessage);
         finish();
