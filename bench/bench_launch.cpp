@@ -97,10 +97,10 @@ struct Fixture
     StagingRecord::Contents extract(const QString& staging)
     {
         StagingRecord stagingRecord;
-        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
-        if (!result.ok || result.filesWritten != kFiles)
-            qFatal("extraction failed: %s", qPrintable(result.error));
+        if (!result.ok() || result.filesWritten != kFiles)
+            qFatal("extraction failed: %s", qPrintable(result.message()));
         return *StagingRecord::read(stagingRecord.path());
     }
 };
@@ -168,7 +168,7 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         state.PauseTiming();
         const QString staging = f.freshStaging();
         StagingRecord stagingRecord;
-        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
+        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt");
         state.ResumeTiming();
         ExtractionJob job(f.archive, staging, stagingRecord);
         UnZipResult result;
@@ -179,7 +179,7 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         });
         job.start();
         loop.exec();
-        if (!result.ok || result.filesWritten != kFiles)
+        if (!result.ok() || result.filesWritten != kFiles)
             state.SkipWithError("extraction failed");
     }
 }
@@ -219,7 +219,7 @@ QString beginEmptyStaging(const QString& root, const QString& game, StagingRecor
     QDir(staging).removeRecursively();
     QDir().mkpath(staging);
     FileNameResolver::shared().clear();
-    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
     return staging;
 }
 
@@ -251,7 +251,7 @@ bool stageSettled(benchmark::State& state, const TinyFiles& tiny, StagingRecord&
     const UnZipResult result = Modulo2::UnZip(tiny.archive, *staging, stagingRecord);
     settleOnDisk(*staging);
     state.ResumeTiming();
-    return result.ok;
+    return result.ok();
 }
 
 // Many tiny files in one folder: extraction should grow with the number of
@@ -268,7 +268,7 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         const QString staging = beginEmptyStaging(root, "MANY", stagingRecord);
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
-        if (!result.ok || result.filesWritten != files)
+        if (!result.ok() || result.filesWritten != files)
             state.SkipWithError("extraction failed");
         state.PauseTiming();
         stagingRecord.discard();
@@ -359,7 +359,7 @@ void BM_StageAndCleanNested(benchmark::State& state)
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
         const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
-        if (!result.ok || result.filesWritten != depth || cleaned.filesDeleted != depth)
+        if (!result.ok() || result.filesWritten != depth || cleaned.filesDeleted != depth)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
         stagingRecord.discard();

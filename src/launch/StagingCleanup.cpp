@@ -66,10 +66,10 @@ CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const 
     auto deleteRecorded = [&](const QString& relative) {
         if (!remaining.remove(relative) || !cleanRelativePath(relative))
             return;
-        bool missing = false;
-        if (staging.removeFile(relative, record.fileIdentities.value(relative), &missing))
+        const Outcome removed = staging.removeFile(relative, record.fileIdentities.value(relative));
+        if (removed)
             ++result.filesDeleted;
-        else if (!missing) // a file gone already needs no word
+        else if (removed.cause() != Outcome::Cause::Missing) // a file gone already needs no word
             result.notDeleted << stagedPath(record.stagingFolder, relative);
     };
 
@@ -122,16 +122,16 @@ Recovery recoverStaging(const Modulo1::State& state)
 {
     const QString recordPath = StagingRecord::pathFor(state);
     Modulo2::LockedFile file;
-    switch (file.open(recordPath, false)) {
-    case Modulo2::LockedFile::Outcome::Missing: return Recovery::Done;
-    case Modulo2::LockedFile::Outcome::HeldByAnother: return Recovery::HeldByAnother;
-    case Modulo2::LockedFile::Outcome::NotRegular:
-        // A pipe, a device or a link of the record's name is no record of
-        // ours: its name goes (never what it points to), nothing else.
-        QFile::remove(recordPath);
-        return Recovery::Done;
-    case Modulo2::LockedFile::Outcome::Failed: return Recovery::Done; // the next begin() reports it
-    case Modulo2::LockedFile::Outcome::Locked: break;
+    if (const Outcome opened = file.open(recordPath, false); !opened) {
+        switch (opened.cause()) {
+        case Outcome::Cause::HeldByAnother: return Recovery::HeldByAnother;
+        case Outcome::Cause::NotRegular:
+            // A pipe, a device or a link of the record's name is no record of
+            // ours: its name goes (never what it points to), nothing else.
+            QFile::remove(recordPath);
+            return Recovery::Done;
+        default: return Recovery::Done; // missing; or the next begin() reports it
+        }
     }
     const std::optional<StagingRecord::Contents> record =
         StagingRecord::parse(file.readAll(StagingRecord::kMaxRecordSize));
@@ -146,7 +146,7 @@ Recovery recoverStaging(const Modulo1::State& state)
     // as they were there before it): the record waits for a later start,
     // and the start that follows is told why it cannot go on.
     Modulo2::FolderLock emulatorFolder;
-    if (emulatorFolder.lock(state.PathEmu) == Modulo2::FolderLock::Outcome::HeldByAnother)
+    if (emulatorFolder.lock(state.PathEmu).cause() == Outcome::Cause::HeldByAnother)
         return Recovery::Done;
     if (record) {
         if (isRecordedEmulator(*record, state.PathEmu))

@@ -6,6 +6,7 @@
 #include "launch/LaunchLog.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "launch/StagingLog.h"
 #include "launch/StagingNames.h"
 #include "launch/ZipDirectory.h"
 #include "launch/ZipEntryCheck.h"
@@ -151,33 +152,34 @@ private:
     bool extractOther(const QString& archivePath);
     bool checkDirectory();
     bool handleEntry(const EntryInfo& info, const DataPump& pump);
-    Modulo2::FolderHandle::Made makeFolders(const QString& relativeFolder);
+    Outcome makeFolders(const QString& relativeFolder);
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
-    bool recordFailure()
+    bool recordFailure(const Outcome& failure)
     {
         return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), stagingRecord_.errorString()));
+                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), failure.message()),
+                    failure.cause());
     }
     bool damaged(const QString& what, const QString& detail)
     {
         result_.detail = detail;
-        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName_, what));
+        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName_, what), Outcome::Cause::Damaged);
     }
     bool unreadable(const QString& detail)
     {
         result_.detail = detail;
-        return fail(QStringLiteral("The archive %1 cannot be read: it is damaged, or it is no archive.").arg(archiveName_));
+        return fail(QStringLiteral("The archive %1 cannot be read: it is damaged, or it is no archive.").arg(archiveName_),
+                    Outcome::Cause::Unreadable);
     }
     bool cancelled()
     {
-        result_.cancelled = true;
-        return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_));
+        return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_), Outcome::Cause::Cancelled);
     }
     void refuse(const QString& name, const QString& reason) { result_.refused << name + QStringLiteral(": ") + reason; }
     void addListingLine(const QString& relativePath, std::uint64_t size);
-    bool fail(const QString& message)
+    bool fail(const QString& message, Outcome::Cause cause = Outcome::Cause::Other)
     {
-        result_.error = message;
+        result_.outcome = Outcome::failed(cause, message);
         return false;
     }
 
@@ -204,8 +206,8 @@ bool Extraction::checkDirectory()
 {
     if (!directory_.damage.isEmpty())
         return damaged(directory_.damage, directory_.detail);
-    if (const QString unextractable = unextractableZipText(directory_, archiveName_); !unextractable.isEmpty())
-        return fail(unextractable);
+    if (const Outcome extractable = zipDirectoryExtractable(directory_, archiveName_); !extractable)
+        return fail(extractable.message(), extractable.cause());
     if (directory_.entries.empty())
         return fail(QStringLiteral("The archive %1 holds no files.").arg(archiveName_));
 
@@ -252,7 +254,7 @@ UnZipResult Extraction::run(const QString& archivePath)
                  : QStringLiteral("The archive %1 holds no file that could be extracted.").arg(archiveName_));
         return result_;
     }
-    result_.ok = true;
+    result_.outcome = Outcome::done();
     return result_;
 }
 
@@ -358,13 +360,12 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
         return true;
     }
 
-    using Made = Modulo2::FolderHandle::Made;
     if (isFolder) {
-        const Made made = makeFolders(relative);
-        if (made == Made::Failed)
-            return false;
-        if (made == Made::Blocked)
+        const Outcome made = makeFolders(relative);
+        if (made.cause() == Outcome::Cause::Blocked)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
+        else if (!made)
+            return false;
         return true;
     }
 
@@ -391,13 +392,13 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     }
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
-        const Made made = makeFolders(relative.left(slash));
-        if (made == Made::Failed)
-            return false;
-        if (made == Made::Blocked) {
+        const Outcome made = makeFolders(relative.left(slash));
+        if (made.cause() == Outcome::Cause::Blocked) {
             refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
             return true;
         }
+        if (!made)
+            return false;
     }
     if (!writeFile(info, relative, pump))
         return false;
@@ -405,26 +406,24 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     return true;
 }
 
-Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolder)
+Outcome Extraction::makeFolders(const QString& relativeFolder)
 {
-    bool recorded = true;
-    QString error;
-    const auto made = folder_.makeFolders(
+    Outcome recorded = Outcome::done();
+    const Outcome made = folder_.makeFolders(
         relativeFolder,
         // Named in the record before it exists, so a kill right after the
         // folder's creation still leaves it known.
-        [&](const QString& part) { return recorded = stagingRecord_.addFolder(part); },
+        [&](const QString& part) { return (recorded = stagingRecord_.addFolder(part)).ok(); },
         [&](const QString& part, const FileIdentity& identity) {
             names_.noteCreated(part, StagingNames::Kind::Folder);
-            return recorded = stagingRecord_.folderMade(part, identity);
-        },
-        &error);
-    if (made == Modulo2::FolderHandle::Made::Failed) {
+            return (recorded = stagingRecord_.folderMade(part, identity)).ok();
+        });
+    if (made.failed() && made.cause() != Outcome::Cause::Blocked) {
         if (!recorded)
-            recordFailure();
+            recordFailure(recorded);
         else
             fail(QStringLiteral("The folder %1 could not be created: %2.")
-                     .arg(stagedPath(staging_, relativeFolder), error));
+                     .arg(stagedPath(staging_, relativeFolder), made.message()));
     }
     return made;
 }
@@ -436,24 +435,24 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 {
     const QString target = stagedPath(staging_, relativePath);
     const QString shownName = info.name.shown();
-    if (!stagingRecord_.addFile(relativePath))
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.addFile(relativePath); !recorded)
+        return recordFailure(recorded);
 
     // Owner read and write always, so the emulator can read what it is given.
     const int permissions = (info.permissions & 0777) | 0600;
-    bool exists = false;
-    QString error;
-    Modulo2::FolderHandle::NewFile file = folder_.createFile(relativePath, permissions, &exists, &error);
-    if (!file.isOpen()) {
-        if (exists) {
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = folder_.createFile(relativePath, permissions);
+    if (!created) {
+        if (created.cause() == Outcome::Cause::Exists) {
             // Another program created the file meanwhile: it is not ours.
             result_.keptExisting << relativePath;
             return true;
         }
-        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
+        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, created.message()));
     }
-    if (!stagingRecord_.fileMade(relativePath, file.identity()))
-        return recordFailure();
+    Modulo2::FolderHandle::NewFile& file = *created;
+    Outcome written = Outcome::done();
+    if (const Outcome recorded = stagingRecord_.fileMade(relativePath, file.identity()); !recorded)
+        return recordFailure(recorded);
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     bool stoppedByCancel = false;
@@ -462,7 +461,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
             stoppedByCancel = true;
             return false;
         }
-        if (!file.write(data, size, qint64(offset), &error))
+        if (!(written = file.write(data, size, qint64(offset))))
             return false;
         progress_->doneBytes += qint64(size);
         return true;
@@ -473,7 +472,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     case Fault::Stopped:
         if (stoppedByCancel)
             return cancelled();
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, written.message()));
     case Fault::Checksum:
         return damaged(QStringLiteral("%1 does not match its checksum").arg(shownName), outcome.detail);
     case Fault::TooLong:
@@ -486,11 +485,11 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     }
     // The data decides the file's length (a hole at its end still counts):
     // never the declared size, which would pad a short file with zeros.
-    FileIdentity written;
-    if (!file.finish(qint64(outcome.length), info.modified, &written, &error))
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-    if (!stagingRecord_.fileWritten(relativePath, written))
-        return recordFailure();
+    const OutcomeOf<FileIdentity> finished = file.finish(qint64(outcome.length), info.modified);
+    if (!finished)
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
+    if (const Outcome recorded = stagingRecord_.fileWritten(relativePath, *finished); !recorded)
+        return recordFailure(recorded);
 
     ++result_.filesWritten;
     addListingLine(relativePath, outcome.length);
@@ -518,9 +517,10 @@ UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, Stag
 {
     Extraction extraction(stagingFolder, stagingRecord, progress);
     UnZipResult result = extraction.run(archivePath);
-    if (!result.ok && !result.detail.isEmpty())
+    logStagingFailure(result.outcome, "extract", archivePath);
+    if (!result.ok() && !result.detail.isEmpty())
         writeLaunchLog(QStringLiteral("extract \"%1\": %2 (%3)")
-                           .arg(QDir::toNativeSeparators(archivePath), result.error, result.detail));
+                           .arg(QDir::toNativeSeparators(archivePath), result.message(), result.detail));
     return result;
 }
 
