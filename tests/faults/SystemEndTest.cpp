@@ -3,7 +3,7 @@
 // staged removed, instead of dying with the game's files left behind.
 #include "FaultCollection.h"
 #include "FaultProcess.h"
-#include "platform/ProcessProbe.h"
+#include "support/SeenProcess.h"
 #include "settings/IniFile.h"
 
 #include <QFile>
@@ -66,13 +66,13 @@ TEST(SystemEnd, TheProgramEndsAsByExitAndRemovesWhatItStaged)
         const QString mode = c.mode;
         FaultProcess program({mode, state.AppDir});
         ASSERT_EQ(program.waitForLine("window", 30000), "window") << program.lines().join('\n').toStdString();
-        qint64 emulator = 0;
+        SeenProcess emulator;
         if (c.manyFiles > 0) {
             ASSERT_EQ(program.waitForLine("extracting", 30000), "extracting");
         } else if (mode != "main") {
             const QString started = program.waitForLine("started", 30000);
             ASSERT_FALSE(started.isEmpty()) << program.lines().join('\n').toStdString();
-            emulator = started.section(' ', 1).toLongLong();
+            emulator = SeenProcess(started.section(' ', 1).toLongLong());
             ASSERT_TRUE(waitUntil([&] { return collection.emulatorPid() > 0; }));
             EXPECT_TRUE(collection.stagingTree().contains("A.ROM"));
             if (mode == "main-play-leave") {
@@ -83,9 +83,9 @@ TEST(SystemEnd, TheProgramEndsAsByExitAndRemovesWhatItStaged)
         ASSERT_TRUE(program.waitForExit(30000)) << program.lines().join('\n').toStdString();
         EXPECT_EQ(program.lines().filter("message"), QStringList());
         EXPECT_EQ(program.lines().last(), "exit 0") << program.lines().join('\n').toStdString();
-        if (emulator > 0) {
-            EXPECT_FALSE(Modulo2::processIsRunning(emulator))
-                << "the emulator was left running" << whatRuns(emulator, program);
+        if (emulator.id() > 0) {
+            EXPECT_FALSE(emulator.running())
+                << "the emulator was left running" << whatRuns(emulator.id(), program);
         }
         if (c.manyFiles > 0) {
             EXPECT_EQ(program.lines().filter("started"), QStringList()) << "the game started after the signal";

@@ -11,6 +11,7 @@
 #include "platform/ProcessProbe.h"
 #include "settings/IniFile.h"
 #include "startup/Main.h"
+#include "support/SeenProcess.h"
 #include "support/StartOver.h"
 
 #include <QDir>
@@ -187,8 +188,8 @@ TEST(TwoInstances, AnInstanceWaitingWithoutAWindowIsNamedAndItsEmulatorCanBeStop
         const QStringList before = c.stagingTree();
         FaultProcess first({"main-play-leave", c.state.AppDir});
         ASSERT_EQ(first.waitForLine("left", 30000), "left") << first.lines().join('\n').toStdString();
-        const qint64 emulator = first.lines().filter("started").value(0).section(' ', 1).toLongLong();
-        ASSERT_GT(emulator, 0);
+        const SeenProcess emulator(first.lines().filter("started").value(0).section(' ', 1).toLongLong());
+        ASSERT_GT(emulator.id(), 0);
 
         FaultProcess second({stop ? "main-yes" : "main", c.state.AppDir});
         const QString question =
@@ -196,7 +197,7 @@ TEST(TwoInstances, AnInstanceWaitingWithoutAWindowIsNamedAndItsEmulatorCanBeStop
         if (!stop) {
             ASSERT_TRUE(second.waitForExit(30000)) << second.lines().join('\n').toStdString();
             EXPECT_EQ(second.lines(), (QStringList{question, "exit 1"}));
-            EXPECT_TRUE(Modulo2::processIsRunning(emulator));
+            EXPECT_TRUE(emulator.running());
             EXPECT_TRUE(c.stagingTree().contains("A.ROM")) << "the game's files went while it ran";
             QFile release(c.releaseFile());
             ASSERT_TRUE(release.open(QIODevice::WriteOnly));
@@ -206,7 +207,7 @@ TEST(TwoInstances, AnInstanceWaitingWithoutAWindowIsNamedAndItsEmulatorCanBeStop
             EXPECT_EQ(second.waitForLine("window", 30000), "window") << second.lines().join('\n').toStdString();
             EXPECT_EQ(second.lines().value(0), question);
             EXPECT_TRUE(first.waitForExit(30000)) << "the instance in the background did not end";
-            EXPECT_FALSE(Modulo2::processIsRunning(emulator));
+            EXPECT_FALSE(emulator.running());
             second.kill(SIGTERM);
         }
         EXPECT_EQ(first.lines().last(), "exit 0") << first.lines().join('\n').toStdString();

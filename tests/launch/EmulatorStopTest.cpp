@@ -7,6 +7,7 @@
 #include "launch/LaunchLog.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/SeenProcess.h"
 #include "support/StartOver.h"
 
 #include <QFile>
@@ -178,10 +179,10 @@ TEST(EmulatorStop, AnEmulatorBehindALauncherScriptIsStoppedOrWhatCannotBeIsNamed
         messages.answer = true;
         GameLauncher launcher(g.state, messages.prompts());
         launcher.setStopGraceMs(300);
-        qint64 real = 0;
+        SeenProcess real;
         QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
             ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
-            real = g.report().pid;
+            real = SeenProcess(g.report().pid);
             if (c.leavesAnOutsider) {
                 // Not before the helper has a session of its own.
                 ASSERT_TRUE(QTest::qWaitFor([&] { return leadsItsOwnSession(g.root.read("emu/helper.pid")); }, 20000));
@@ -191,10 +192,10 @@ TEST(EmulatorStop, AnEmulatorBehindALauncherScriptIsStoppedOrWhatCannotBeIsNamed
         LaunchLogLines log;
         EXPECT_TRUE(startAndWait(launcher, g.request()));
 
-        ASSERT_GT(real, 0);
+        ASSERT_GT(real.id(), 0);
         // The wait lasted until the real emulator was gone: its files were
         // not removed from under it.
-        EXPECT_FALSE(Modulo2::processIsRunning(real)) << "the emulator behind the script runs on";
+        EXPECT_FALSE(real.running()) << "the emulator behind the script runs on";
         g.expectClean(c.what);
         ASSERT_EQ(messages.warnings.size(), 1) << messages.joinedWarnings().toStdString();
         const QString& text = messages.warnings[0];

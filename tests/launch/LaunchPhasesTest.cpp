@@ -7,6 +7,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/SeenProcess.h"
 #include "support/StartOver.h"
 
 #include <QDir>
@@ -247,9 +248,10 @@ TEST(LaunchPhases, ALauncherDestroyedInTheMiddleOfAStartLeavesNothingStagedOrRun
         g.control({{"MARQUEE_STANDIN_WAIT_FILE", g.root.path() + "never"}, {"MARQUEE_STANDIN_IGNORE_TERM", "1"}});
         PromptRecorder messages;
         auto launcher = std::make_unique<GameLauncher>(g.state, messages.prompts());
-        qint64 emulator = 0;
+        SeenProcess emulator;
         bool extracting = false;
-        QObject::connect(launcher.get(), &GameLauncher::emulatorStarted, [&](qint64 pid) { emulator = pid; });
+        QObject::connect(launcher.get(), &GameLauncher::emulatorStarted,
+                         [&](qint64 pid) { emulator = SeenProcess(pid); });
         QObject::connect(launcher.get(), &GameLauncher::extractionProgressed,
                          [&](double fraction) { extracting = fraction > 0 && fraction < 1; });
 
@@ -267,10 +269,10 @@ TEST(LaunchPhases, ALauncherDestroyedInTheMiddleOfAStartLeavesNothingStagedOrRun
         g.expectClean("after the launcher's end");
         EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
         if (phase == Phase::Running) {
-            ASSERT_GT(emulator, 0);
-            EXPECT_FALSE(Modulo2::processIsRunning(emulator)) << "the emulator outlived its launcher";
+            ASSERT_GT(emulator.id(), 0);
+            EXPECT_FALSE(emulator.running()) << "the emulator outlived its launcher";
         } else {
-            EXPECT_EQ(emulator, 0);
+            EXPECT_EQ(emulator.id(), 0);
         }
     }
 }
