@@ -10,6 +10,7 @@
 // so nothing but the directory decides what an entry is.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -59,7 +60,7 @@ private:
     class Delivery;
     static constexpr std::uint64_t kBlockSize = 256 * 1024;
 
-    bool readData(QByteArray& into, std::uint64_t& remaining);
+    QByteArrayView readData(std::uint64_t& remaining);
     void readStored(const ZipDirectoryEntry& entry, Delivery& delivery);
     void inflate(const ZipDirectoryEntry& entry, Delivery& delivery);
     void unpackWithLibrary(const ZipDirectoryEntry& entry, Delivery& delivery);
@@ -68,6 +69,9 @@ private:
     std::int64_t prefix_;
     // Kept from entry to entry, so that small entries cost no allocation.
     std::unique_ptr<z_stream_s> inflater_;
-    QByteArray input_;
     QByteArray output_;
+    // The part of the archive read last, and where the next entry's data is.
+    QByteArray window_;
+    std::int64_t windowStart_ = 0;
+    std::int64_t position_ = 0;
 };
