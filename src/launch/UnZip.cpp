@@ -67,13 +67,35 @@ struct EntryInfo
 // Hands an entry's data to the sink, block by block, and says whether it was whole.
 using DataPump = std::function<ZipEntryReader::Outcome(const ZipEntryReader::Sink&)>;
 
-EntryInfo zipEntryInfo(const ZipDirectoryEntry& record)
+// An entry's modification time, remembered for the next entry: the entries
+// of an archive mostly share one time, and each conversion of a local time
+// asks the system for its time zone file anew.
+struct EntryTimes
+{
+    std::uint32_t dosDateTime = 0;
+    qint64 seconds = 0;
+    bool known = false;
+
+    qint64 of(const ZipDirectoryEntry& record)
+    {
+        if (record.modified)
+            return record.modifiedSeconds(); // a time of its own, in UTC
+        if (!known || record.dosDateTime != dosDateTime) {
+            dosDateTime = record.dosDateTime;
+            seconds = record.modifiedSeconds();
+            known = true;
+        }
+        return seconds;
+    }
+};
+
+EntryInfo zipEntryInfo(const ZipDirectoryEntry& record, EntryTimes& times)
 {
     EntryInfo info;
     info.name = record.name();
     info.kind = record.kind();
     info.permissions = record.permissions();
-    info.modified = record.modifiedSeconds();
+    info.modified = times.of(record);
     info.declaredSize = record.size;
     info.encrypted = record.encrypted;
     return info;
@@ -263,6 +285,7 @@ bool Extraction::extractZip(const QString& archivePath)
     if (!archive.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("The archive %1 could not be opened: %2.").arg(archiveName_, archive.errorString()));
     ZipEntryReader reader(archive, directory_.prefix);
+    EntryTimes times;
 
     // In the order of their data, so that the archive is read front to back.
     for (const std::size_t index : directory_.inDataOrder) {
@@ -270,7 +293,7 @@ bool Extraction::extractZip(const QString& archivePath)
             return cancelled();
         const ZipDirectoryEntry& record = directory_.entries[index];
         const DataPump pump = [&](const ZipEntryReader::Sink& sink) { return reader.read(record, sink); };
-        if (!handleEntry(zipEntryInfo(record), pump))
+        if (!handleEntry(zipEntryInfo(record, times), pump))
             return false;
         ++progress_->doneEntries;
     }
