@@ -335,6 +335,7 @@ StagingRecord::~StagingRecord()
 void StagingRecord::discard()
 {
     pending_.resize(0);
+    holding_ = false;
     staging_.close();
     file_.removeAndClose();
     emulatorLock_.release();
@@ -354,8 +355,27 @@ bool StagingRecord::appendLine(const QByteArray& keyword, const QStringList& fie
     return true;
 }
 
+void StagingRecord::holdLines()
+{
+    holding_ = true;
+}
+
+bool StagingRecord::releaseLines()
+{
+    holding_ = false;
+    if (pending_.isEmpty())
+        return file_.isOpen();
+    const bool written = file_.append(pending_);
+    pending_.resize(0);
+    return written;
+}
+
 bool StagingRecord::writeLine(QByteArrayView line)
 {
+    if (holding_) {
+        pending_.append(line);
+        return true;
+    }
     if (pending_.isEmpty())
         return file_.append(line);
     pending_.append(line);
@@ -395,7 +415,10 @@ bool StagingRecord::appendPathLine(const char* keyword, const QString& relativeP
     }
     *out++ = '\n';
     const QByteArrayView line(start, out - start);
-    if (withNextLine && pending_.isEmpty()) {
+    // A line that may wait for the next one waits, unless the lines held
+    // back have grown large.
+    constexpr qsizetype kPendingLimit = 64 * 1024;
+    if (withNextLine && pending_.size() < kPendingLimit) {
         pending_.append(line);
         return true;
     }

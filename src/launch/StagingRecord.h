@@ -109,6 +109,14 @@ public:
     // the two, at the next entry, the listing's line or the end of the
     // record's use). Until then the file is known by the identity that
     // fileMade() recorded, which lets a later start delete it all the same.
+    //
+    // Between holdLines() and releaseLines() the lines gather and go out in
+    // one write at the release: for a batch of files, their names before
+    // any of them is created, then their identities before any data goes in.
+    // A call returns true while it holds; releaseLines() says whether the
+    // batch reached the record.
+    void holdLines();
+    bool releaseLines();
     bool addFolder(const QString& relativePath);
     bool folderMade(const QString& relativePath, const FileIdentity& made);
     bool addFile(const QString& relativePath);
@@ -146,7 +154,8 @@ private:
     Modulo2::FolderHandle staging_;
     Contents contents_;
     QByteArray line_;    // reused for every per-entry line
-    QByteArray pending_; // a line held back to go out with the next one
+    QByteArray pending_; // lines held back to go out with the next one
+    bool holding_ = false;
     QString path_;
     QString emulatorFolder_;
     bool heldByAnother_ = false;

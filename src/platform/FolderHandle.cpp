@@ -578,6 +578,7 @@ void FolderHandle::close()
     path_.clear();
 }
 
+FolderHandle::NewFile::NewFile() = default;
 FolderHandle::NewFile::~NewFile() = default;
 FolderHandle::NewFile::NewFile(NewFile&& other) noexcept = default;
 FolderHandle::NewFile& FolderHandle::NewFile::operator=(NewFile&& other) noexcept = default;
