@@ -105,10 +105,11 @@ public:
 
     // Each call appends one line and hands it to the operating system at
     // once, so that a program killed right after the call leaves it on disk;
-    // but fileWritten()'s line goes out with the next line (one write for
-    // the two, at the next entry, the listing's line or the end of the
-    // record's use). Until then the file is known by the identity that
-    // fileMade() recorded, which lets a later start delete it all the same.
+    // but fileWritten()'s lines wait for the next other line (one write for
+    // them all, at the next entry, the listing's line or the end of the
+    // record's use; sooner when 64 KiB of them gather). Until then each
+    // file is known by the identity that fileMade() recorded, which lets a
+    // later start delete it all the same.
     //
     // Between holdLines() and releaseLines() the lines gather and go out in
     // one write at the release: for a batch of files, their names before
