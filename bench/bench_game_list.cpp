@@ -3,51 +3,32 @@
 // of that folder, each beside a raw read of the same directory; and the name
 // resolver's lookups. (Start-up as a whole is measured from outside, as a
 // process, in bench_start_up.)
+#include "GameCollection.h"
 #include "browser/GameNames.h"
 #include "platform/FileNameResolver.h"
-#include "platform/PathRules.h"
-#include "settings/Modulo1.h"
 #include "widgets/FolderList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kGames = 40000;
 
-struct Collection
+// The archives and, as many, lower-case screenshots "gameNNNNN.jpg".
+struct Collection : GameCollection
 {
-    QTemporaryDir root;
-    Modulo1::State state;
-
     Collection()
+        : GameCollection(kGames)
     {
-        state.AppDir = withTrailingSeparator(root.path());
-        state.PathZipRom = state.AppDir + "roms/";
-        state.PathEmu = state.AppDir;
-        state.PathScreenShot = state.AppDir + "shots/";
-        QDir().mkpath(state.PathZipRom);
-        QDir().mkpath(state.PathScreenShot);
-        for (int i = 0; i < kGames; ++i) {
-            const QString number = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
-            for (const QString& path : {state.PathZipRom + "Game" + number + ".zip",
-                                        state.PathScreenShot + "game" + number + ".jpg"}) {
-                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
+        addNumberedFiles(state.PathScreenShot, "game%1.jpg", kGames);
     }
 };
 

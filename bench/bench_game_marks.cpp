@@ -7,9 +7,9 @@
 // (run-bench.sh starts Xvfb where it can): there a window is painted before
 // it is mapped, and only there does work put after a paint that nobody saw
 // delay the first frame.
+#include "GameCollection.h"
 #include "browser/Form_Main.h"
 #include "platform/FileNameResolver.h"
-#include "platform/PathRules.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -17,10 +17,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +29,8 @@ namespace {
 
 constexpr int kGames = 40000;
 
-struct Collection
+struct Collection : GameCollection
 {
-    QTemporaryDir root;
-    Modulo1::State state;
-
     enum class Staging { None, EveryOtherInLowerCase, All };
 
     // EveryOtherInLowerCase: the emulator folder holds a staging folder for
@@ -43,17 +38,8 @@ struct Collection
     // folder misses the exact name and goes through the name index. All:
     // every game's folder, named as the game.
     explicit Collection(Staging staging = Staging::None)
+        : GameCollection(kGames)
     {
-        state.AppDir = withTrailingSeparator(root.path());
-        state.PathZipRom = state.AppDir + "roms/";
-        state.PathEmu = state.AppDir;
-        state.PathScreenShot = state.AppDir + "shots/";
-        QDir().mkpath(state.PathZipRom);
-        QDir().mkpath(state.PathScreenShot);
-        for (int i = 0; i < kGames; ++i) {
-            QFile file(state.PathZipRom + QStringLiteral("Game%1.zip").arg(i, 5, 10, QLatin1Char('0')));
-            file.open(QIODevice::WriteOnly);
-        }
         if (staging != Staging::None) {
             state.PathEmu = state.AppDir + "emu/";
             const bool all = staging == Staging::All;

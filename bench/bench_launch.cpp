@@ -218,6 +218,25 @@ QString beginEmptyStaging(const QString& root, const QString& game, StagingRecor
     return staging;
 }
 
+// An outside extraction tool, for the baselines.
+enum class Tool { Bsdtar, Unzip };
+
+// Times `tool` extracting `source`'s archive, each time into a fresh staging
+// folder made untimed (source: the Fixture or TinyFiles).
+template <class Source>
+void extractWithTool(benchmark::State& state, Source& source, Tool tool)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString staging = source.freshStaging();
+        state.ResumeTiming();
+        if (tool == Tool::Bsdtar)
+            runTool(state, "bsdtar", {"-xf", source.archive, "-C", staging});
+        else
+            runTool(state, "unzip", {"-o", "-qq", source.archive, "-d", staging});
+    }
+}
+
 // Many tiny files in one folder: extraction should grow with the number of
 // files, not with its square.
 void BM_UnZipManyTinyFiles(benchmark::State& state)
@@ -246,12 +265,7 @@ void BM_BsdtarManyTinyFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
     TinyFiles tiny(files);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = tiny.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "bsdtar", {"-xf", tiny.archive, "-C", staging});
-    }
+    extractWithTool(state, tiny, Tool::Bsdtar);
     tiny.countPerFile(state, files);
 }
 BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -458,25 +472,13 @@ BENCHMARK(BM_StageAndCleanNested)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kM
 
 void BM_BsdtarBaseline(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = f.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "bsdtar", {"-xf", f.archive, "-C", staging});
-    }
+    extractWithTool(state, fixture(), Tool::Bsdtar);
 }
 BENCHMARK(BM_BsdtarBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_UnzipBaseline(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString staging = f.freshStaging();
-        state.ResumeTiming();
-        runTool(state, "unzip", {"-o", "-qq", f.archive, "-d", staging});
-    }
+    extractWithTool(state, fixture(), Tool::Unzip);
 }
 BENCHMARK(BM_UnzipBaseline)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

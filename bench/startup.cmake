@@ -1,1 +1,2 @@
 marquee_add_bench(bench_game_list ${CMAKE_CURRENT_LIST_DIR}/bench_game_list.cpp)
+target_link_libraries(bench_game_list PRIVATE marquee_bench_collection)

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 namespace FuzzScratch {
 
 QString folder()
@@ -32,6 +36,14 @@ bool writeFile(const QString& path, const unsigned char* data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
+void require(bool condition, const char* what, const QString& detail)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, what, qPrintable(detail));
+    std::abort();
 }
 
 } // namespace FuzzScratch

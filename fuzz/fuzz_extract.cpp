@@ -15,19 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 
 namespace {
 
-void require(bool condition, const char* what, const QString& detail = {})
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "fuzz_extract: %s %s\n", what, qPrintable(detail));
-    std::abort();
-}
+using FuzzScratch::require;
 
 // Every entry under `folder`, relative, links reported and not followed.
 std::set<QString> treeOf(const QString& folder)

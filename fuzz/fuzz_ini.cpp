@@ -18,21 +18,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-void require(bool condition, const char* what, const QString& detail = {})
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "fuzz_ini: %s %s\n", what, qPrintable(detail));
-    std::abort();
-}
+using FuzzScratch::require;
 
 // A name or value from fuzz bytes: printable ASCII, with some Latin-1
 // letters so that case folding beyond ASCII is exercised.

@@ -15,20 +15,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 
-namespace {
-
-void require(bool condition, const char* what, const QString& detail = {})
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "fuzz_listing: %s %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-} // namespace
+using FuzzScratch::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -47,15 +47,6 @@ unset WAYLAND_DISPLAY
 # A sanitizer build reports the D-Bus library's own leak at exit: suppress that one only.
 export LSAN_OPTIONS="suppressions=$here/tests/window/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# wait_gone <window id> [seconds]
-wait_gone() {
-  for _ in $(seq $((${2:-10} * 10))); do
-    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
 grab() { # grab <window id> <name>
   sleep 0.5 # let the window paint
   if "$build/tools/marquee-grab-window" "$1" "$shots/$2.png" 2>/dev/null; then
@@ -63,13 +54,6 @@ grab() { # grab <window id> <name>
   else
     fail "screenshot of $2"
   fi
-}
-# click <window id> <left twips> <top twips>: the centre of a 615x615-twip button.
-click_button() {
-  local x y
-  x=$(awk -v l="$2" -v s="$scale" 'BEGIN { printf "%d", (l / 15 + 20) * s }')
-  y=$(awk -v t="$3" -v s="$scale" 'BEGIN { printf "%d", (t / 15 + 20) * s }')
-  xdotool mousemove --window "$1" "$x" "$y" click 1
 }
 
 (cd "$program" && MARQUEE_DEMO_RECORD=$work/standin.txt MARQUEE_DEMO_SECONDS=30 exec ./marquee) \

@@ -58,16 +58,6 @@ if [ "$manager" = openbox ]; then
     || { echo "FAIL: openbox did not start"; cat "$work/wm.log"; exit 1; }
 fi
 
-wait_gone() { # wait_gone <window id> [seconds]
-  for _ in $(seq $((${2:-10} * 10))); do
-    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-click_button() { # click_button <window id> <left twips> <top twips>: the centre of a picture button
-  xdotool mousemove --window "$1" $(($2 / 15 + 20)) $(($3 / 15 + 20)) click 1
-}
 has_focus() { # has_focus <window id> [seconds]: the X focus is on that window
   for _ in $(seq $((${2:-3} * 10))); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0

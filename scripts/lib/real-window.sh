@@ -1,6 +1,6 @@
 # Sourced by the real-window checks (window-check.sh, window-manager-check.sh,
 # windows/window-check.sh): their work folder, the processes they start, the
-# PASS/FAIL lines and a private X server, in one place.
+# PASS/FAIL lines, a private X server and the window helpers, in one place.
 #
 # After `real_window_begin <work folder>`: app_pid, wm_pid and xvfb_pid hold
 # the ids of what the check started (empty for none; a check clears one once
@@ -48,4 +48,23 @@ wait_window() {
     sleep 0.1
   done
   return 1
+}
+
+# wait_gone <window id> [seconds]: true once the window is destroyed or hidden.
+wait_gone() {
+  for _ in $(seq $((${2:-10} * 10))); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# click_button <window id> <left twips> <top twips>: a click at the centre of
+# a 615x615-twip picture button, at the scale in $scale (1 when unset).
+click_button() {
+  local x y
+  x=$(awk -v l="$2" -v s="${scale:-1}" 'BEGIN { printf "%d", (l / 15 + 20) * s }')
+  y=$(awk -v t="$3" -v s="${scale:-1}" 'BEGIN { printf "%d", (t / 15 + 20) * s }')
+  xdotool mousemove --window "$1" "$x" "$y" click 1
 }

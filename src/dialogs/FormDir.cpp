@@ -7,22 +7,18 @@
 #include "platform/MessageBox.h"
 #include "platform/PathRules.h"
 #include "platform/PictureLoader.h"
-#include "platform/ProgramIcon.h"
 #include "platform/UiFonts.h"
 #include "settings/SharedTexts.h"
 #include "widgets/CaptionedComboAccessible.h"
-#include "widgets/DialogKeys.h"
 #include "widgets/DriveList.h"
 #include "widgets/FileList.h"
 #include "widgets/FolderList.h"
 #include "widgets/PictureButton.h"
 #include "widgets/Twips.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -33,7 +29,7 @@ constexpr int kHeight = 3765;
 } // namespace
 
 FormDir::FormDir(Modulo1::State& state, std::optional<QString> game, QWidget* parent, QString unsetStart)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ProgramDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , state_(state)
     , game_(std::move(game))
     , unsetStart_(std::move(unsetStart))
@@ -101,14 +97,6 @@ void FormDir::setWidthTwips(int twips)
     // The narrow dialog would show the preview's left edge, a black bracket
     // along its right side: the preview is only there when it fits.
     imagePrew_->setVisible(imagePrew_->geometry().right() < width());
-}
-
-void FormDir::showEvent(QShowEvent* event)
-{
-    Modulo2::useProgramIcon();
-    Modulo2::centreOnScreen(this);
-    Modulo2::offerNoWindowButtons(this);
-    QDialog::showEvent(event);
 }
 
 void FormDir::Form_Load()
@@ -230,18 +218,4 @@ void FormDir::Button_No_Click()
 {
     state_.PickedPath.clear();
     done(QDialog::Rejected);
-}
-
-void FormDir::keyPressEvent(QKeyEvent* event)
-{
-    if (isAcceptKey(event)) {
-        Button_Ok_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void FormDir::reject()
-{
-    Button_No_Click();
 }

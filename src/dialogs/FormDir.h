@@ -7,8 +7,8 @@
 // creates the dialog; every showing uses a fresh dialog.
 
 #include "settings/Modulo1.h"
+#include "widgets/ProgramDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <optional>
@@ -19,7 +19,7 @@ class FolderList;
 class QLabel;
 class QToolButton;
 
-class FormDir : public QDialog
+class FormDir : public ProgramDialog
 {
     Q_OBJECT
 public:
@@ -46,19 +46,12 @@ public:
     void Drive_Change();
     void DirHd_Change();
     void File_List_Click();
-    void Button_Ok_Click();
-    void Button_No_Click();
+    void Button_Ok_Click() override;
+    void Button_No_Click() override;
 
     DriveList* driveList() const { return drive_; }
     FolderList* folderList() const { return dirHd_; }
     FileList* fileList() const { return fileList_; }
-
-protected:
-    // Enter is ACCEPT; Escape is CANCEL, so that PickedPath never keeps a
-    // stale folder.
-    void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

@@ -2,17 +2,13 @@
 
 #include "dialogs/FormDir.h"
 #include "platform/DesignedLook.h"
-#include "platform/ProgramIcon.h"
 #include "platform/UiFonts.h"
 #include "settings/SharedTexts.h"
-#include "widgets/DialogKeys.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/PictureButton.h"
 #include "widgets/Twips.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -34,7 +30,7 @@ constexpr int kBrowseTops[3] = {360, 1440, 2400};
 } // namespace
 
 FormSetup::FormSetup(Modulo1::State& state, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ProgramDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , state_(state)
 {
     setObjectName(QStringLiteral("FormSetup"));
@@ -95,14 +91,6 @@ void FormSetup::buildControls()
     setTabOrder(ok, buttonNo_);
 }
 
-void FormSetup::showEvent(QShowEvent* event)
-{
-    Modulo2::useProgramIcon();
-    Modulo2::centreOnScreen(this);
-    Modulo2::offerNoWindowButtons(this);
-    QDialog::showEvent(event);
-}
-
 void FormSetup::showFolder(int index, const QString& folder)
 {
     // A long folder is shortened in the middle; the tooltip shows all of it.
@@ -158,18 +146,7 @@ void FormSetup::Button_No_Click()
     done(QDialog::Rejected);
 }
 
-void FormSetup::keyPressEvent(QKeyEvent* event)
+bool FormSetup::canCancel() const
 {
-    if (isAcceptKey(event)) {
-        Button_Ok_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void FormSetup::reject()
-{
-    // Escape, or the window system's close request: CANCEL, while it can be pressed.
-    if (buttonNo_->isEnabled())
-        Button_No_Click();
+    return buttonNo_->isEnabled();
 }

@@ -6,8 +6,7 @@
 // disabled by one opener is enabled again for the next.
 
 #include "settings/Modulo1.h"
-
-#include <QDialog>
+#include "widgets/ProgramDialog.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +14,7 @@
 class QLabel;
 class QToolButton;
 
-class FormSetup : public QDialog
+class FormSetup : public ProgramDialog
 {
     Q_OBJECT
 public:
@@ -26,17 +25,15 @@ public:
 
     void Form_Load();
     void Button_Sfoglia_Click(int index);
-    void Button_Ok_Click();
-    void Button_No_Click();
+    void Button_Ok_Click() override;
+    void Button_No_Click() override;
 
     // The folder shown for an index (0 emulator, 1 archives, 2 screenshots).
     QString shownFolder(int index) const;
 
 protected:
-    // Enter is ACCEPT; Escape is CANCEL (ignored while CANCEL is disabled).
-    void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
-    void showEvent(QShowEvent* event) override;
+    // Escape and the close request are CANCEL only while it can be pressed.
+    bool canCancel() const override;
 
 private:
     void buildControls();

@@ -2,8 +2,6 @@
 
 #include "launch/StagedPath.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QStringList>
 
 #include <filesystem>
@@ -34,32 +32,16 @@ StagingNames::Kind StagingNames::lookAt(const QString& path)
     }
 }
 
-StagingNames::Folder& StagingNames::folder(const QString& relativeFolder)
+FolderNames& StagingNames::folder(const QString& relativeFolder)
 {
     const auto found = folders_.find(relativeFolder);
     if (found != folders_.end())
         return *found;
-    Folder& listed = folders_[relativeFolder];
+    FolderNames& listed = folders_[relativeFolder];
     // A folder that is not there (or not a real folder) lists as empty.
     if (!relativeFolder.isEmpty() && kindOf(relativeFolder) != Kind::Folder)
         return listed;
-    QStringList names;
-    // Qt's listing takes any name the file system holds, valid text or not.
-    QDirIterator it(stagedPath(staging_, relativeFolder),
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        names << it.fileName();
-    }
-    // Sorted, so that the first of several case variants is always the same one.
-    names.sort();
-    listed.names.reserve(names.size());
-    for (const QString& name : std::as_const(names)) {
-        listed.names.insert(name);
-        const QString folded = name.toCaseFolded();
-        if (!listed.firstByFoldedName.contains(folded))
-            listed.firstByFoldedName.insert(folded, name);
-    }
+    listed = FolderNames::read(stagedPath(staging_, relativeFolder));
     return listed;
 }
 
@@ -67,14 +49,9 @@ QString StagingNames::resolve(const QString& relativePath)
 {
     QString resolved;
     for (const QString& part : relativePath.split(QLatin1Char('/'))) {
-        const Folder& parent = folder(resolved);
-        QString spelled = part;
-        if (!parent.names.contains(part)) {
-            const auto match = parent.firstByFoldedName.constFind(part.toCaseFolded());
-            if (match != parent.firstByFoldedName.cend())
-                spelled = *match;
-        }
-        resolved = resolved.isEmpty() ? spelled : resolved + QLatin1Char('/') + spelled;
+        const QString spelled = folder(resolved).spelling(part);
+        const QString& kept = spelled.isEmpty() ? part : spelled;
+        resolved = resolved.isEmpty() ? kept : resolved + QLatin1Char('/') + kept;
     }
     return resolved;
 }
@@ -82,7 +59,7 @@ QString StagingNames::resolve(const QString& relativePath)
 bool StagingNames::exists(const QString& relativePath)
 {
     const auto [parent, name] = splitLast(relativePath);
-    return folder(parent).names.contains(name);
+    return folder(parent).contains(name);
 }
 
 StagingNames::Kind StagingNames::kindOf(const QString& relativePath)
@@ -112,13 +89,8 @@ bool StagingNames::parentsAreRealFolders(const QString& relativePath)
 void StagingNames::noteCreated(const QString& relativePath, Kind kind)
 {
     const auto [parent, name] = splitLast(relativePath);
-    Folder& listed = folder(parent);
-    listed.names.insert(name);
-    const QString folded = name.toCaseFolded();
-    const auto match = listed.firstByFoldedName.constFind(folded);
-    if (match == listed.firstByFoldedName.cend() || name < *match)
-        listed.firstByFoldedName.insert(folded, name);
+    folder(parent).add(name);
     kinds_.insert(relativePath, kind);
     if (kind == Kind::Folder)
-        folders_.insert(relativePath, Folder{}); // new and empty: nothing to list
+        folders_.insert(relativePath, FolderNames{}); // new and empty: nothing to list
 }

@@ -8,8 +8,9 @@
 // system call per entry. A file that another program creates meanwhile is
 // still caught: files are created exclusively.
 
+#include "platform/FolderNames.h"
+
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 class StagingNames
@@ -42,14 +43,9 @@ public:
     void noteCreated(const QString& relativePath, Kind kind);
 
 private:
-    struct Folder
-    {
-        QSet<QString> names;
-        QHash<QString, QString> firstByFoldedName;
-    };
-    Folder& folder(const QString& relativeFolder);
+    FolderNames& folder(const QString& relativeFolder);
 
     QString staging_;
-    QHash<QString, Folder> folders_;           // by resolved relative folder ("" is the staging folder)
-    QHash<QString, Kind> kinds_;               // by resolved relative path
+    QHash<QString, FolderNames> folders_; // by resolved relative folder ("" is the staging folder)
+    QHash<QString, Kind> kinds_;          // by resolved relative path
 };

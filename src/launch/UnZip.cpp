@@ -12,6 +12,7 @@
 #include "launch/ZipEntryReader.h"
 #include "platform/EightBitText.h"
 #include "platform/FolderHandle.h"
+#include "platform/PathRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -337,12 +338,9 @@ bool Extraction::extractOther(const QString& archivePath)
         return fail(QStringLiteral("The archive %1 could not be read: out of memory.").arg(archiveName_));
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
-#ifdef Q_OS_WIN
-    const int opened = archive_read_open_filename_w(
-        reader.get(), reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(archivePath).utf16()), 1 << 20);
-#else
-    const int opened = archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 1 << 20);
-#endif
+    const int opened = Modulo2::openBySystemName(
+        archivePath, [&](const char* path) { return archive_read_open_filename(reader.get(), path, 1 << 20); },
+        [&](const wchar_t* path) { return archive_read_open_filename_w(reader.get(), path, 1 << 20); });
     if (opened != ARCHIVE_OK)
         return unreadable(libraryError(reader.get()));
 

@@ -1,12 +1,9 @@
 #include "platform/FileNameResolver.h"
 
-#include "platform/DirectoryScan.h"
-
 #include <QStringList>
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace {
 
@@ -70,13 +67,11 @@ QString FileNameResolver::resolveComponent(const QString& folder, const QString&
     if (name.isEmpty() || entryExists(exact))
         return exact;
 
-    const QString folded = name.toCaseFolded();
     for (const bool rebuild : {false, true}) {
-        const FolderIndex& index = indexFor(folder, rebuild);
-        const auto found = index.namesByFoldedName.constFind(folded);
-        if (found == index.namesByFoldedName.constEnd())
+        const QString spelled = indexFor(folder, rebuild).names.spelling(name);
+        if (spelled.isEmpty())
             return exact;
-        const QString candidate = folder + found.value();
+        const QString candidate = folder + spelled;
         if (entryExists(candidate))
             return candidate;
         // The index is older than the folder's last change: build it again once.
@@ -93,30 +88,7 @@ const FileNameResolver::FolderIndex& FileNameResolver::indexFor(const QString& f
         return index;
 
     index.stamp = stamp;
-    // The directory is read as it lies, unsorted: of several case-variants the
-    // smallest name is kept, so the choice does not depend on the order of the
-    // entries. The names are gathered first so that the table is sized once.
-    struct Entry
-    {
-        QString folded;
-        QString name;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(index.namesByFoldedName.size()));
-    for (DirectoryScan scan(key); scan.next();) {
-        Entry& entry = entries.emplace_back();
-        scan.nameAndFolded(&entry.name, &entry.folded);
-    }
-    index.namesByFoldedName.clear();
-    index.namesByFoldedName.reserve(qsizetype(entries.size()));
-    for (Entry& entry : entries) {
-        // One lookup per entry; a directory entry's name is never empty, so an
-        // empty slot is a new one. Case-variants differ within one Unicode
-        // plane, where UTF-16 order is code-point order.
-        QString& kept = index.namesByFoldedName[entry.folded];
-        if (kept.isEmpty() || entry.name < kept)
-            kept = std::move(entry.name);
-    }
+    index.names = FolderNames::read(key);
     return index;
 }
 

@@ -11,6 +11,8 @@
 // time changes, so a lookup in a folder of 40,000 files costs one or two
 // stat calls, not a directory scan.
 
+#include "platform/FolderNames.h"
+
 #include <QHash>
 #include <QString>
 
@@ -36,7 +38,7 @@ private:
     struct FolderIndex
     {
         std::optional<std::chrono::nanoseconds> stamp;
-        QHash<QString, QString> namesByFoldedName;
+        FolderNames names;
     };
 
     QString resolveComponent(const QString& folder, const QString& name);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
@@ -23,10 +24,40 @@ bool isHiddenFile(const QString& fullPath)
 #endif
 }
 
+bool isHiddenEntry(const QString& folder, const QString& name)
+{
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+#ifdef Q_OS_WIN
+    return isHiddenFile(withTrailingSeparator(folder) + name);
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
+int openBySystemName(const QString& path, const std::function<int(const char*)>& openNarrow,
+                     const std::function<int(const wchar_t*)>& openWide)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(openNarrow);
+    const QString native = QDir::toNativeSeparators(path);
+    return openWide(reinterpret_cast<const wchar_t*>(native.utf16()));
+#else
+    Q_UNUSED(openWide);
+    return openNarrow(QFile::encodeName(path).constData());
+#endif
+}
+
 bool isOrdinaryFile(const QString& fullPath)
 {
     const QFileInfo info(fullPath);
     return info.isFile() && !isHiddenFile(fullPath);
+}
+
+QString cleanNativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(path)));
 }
 
 bool changeCurrentFolder(const QString& folder)

@@ -16,10 +16,7 @@ CaptionedComboAccessible::CaptionedComboAccessible(QComboBox* combo)
 
 void CaptionedComboAccessible::expose(QComboBox* combo)
 {
-    AccessibleFactory::expose(combo, kCaptionedCombo, [](QObject* object) -> QAccessibleInterface* {
-        auto* box = qobject_cast<QComboBox*>(object);
-        return box ? new CaptionedComboAccessible(box) : nullptr;
-    });
+    AccessibleFactory::exposeAs<CaptionedComboAccessible>(combo, kCaptionedCombo);
 }
 
 QComboBox* CaptionedComboAccessible::combo() const

@@ -7,10 +7,6 @@
 #include <QFileInfo>
 
 namespace {
-QString cleanNative(const QString& folder)
-{
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
-}
 // "*" is any run of characters, "?" any one character; everything else is
 // literal, brackets included, as in a file name pattern.
 QString wildcardExpression(const QString& wildcard)
@@ -85,7 +81,7 @@ bool FileList::setFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString target = cleanNative(QFileInfo(folder).absoluteFilePath());
+    const QString target = Modulo2::cleanNativePath(QFileInfo(folder).absoluteFilePath());
     if (target == folder_ && QFileInfo(target).isDir())
         return true;
     return fill(target);
@@ -121,12 +117,8 @@ bool FileList::fill(const QString& folder)
     QStringList shown;
     shown.reserve(names.size());
     for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.')) || !matches(name))
+        if (!matches(name) || Modulo2::isHiddenEntry(folder, name))
             continue;
-#ifdef Q_OS_WIN
-        if (Modulo2::isHiddenFile(dir.filePath(name)))
-            continue;
-#endif
         shown << name;
     }
     clear();

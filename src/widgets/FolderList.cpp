@@ -62,11 +62,6 @@ QStringList subfolderNames(const QString& folder)
     return names;
 }
 
-QString cleanNative(const QString& folder)
-{
-    QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(folder));
-    return QDir::toNativeSeparators(cleaned);
-}
 } // namespace
 
 FolderList::FolderList(QWidget* parent)
@@ -121,7 +116,7 @@ bool FolderList::setPath(const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString target = cleanNative(QFileInfo(folder).absoluteFilePath());
+    const QString target = Modulo2::cleanNativePath(QFileInfo(folder).absoluteFilePath());
     const QFileInfo info(target);
     if (!info.isDir() || !info.isReadable())
         return false;
@@ -168,9 +163,9 @@ bool FolderList::fill(const QString& folder)
     // Ancestors, from the root down to the opened folder.
     QStringList chain;
     QDir walk(folder);
-    chain.prepend(cleanNative(walk.absolutePath()));
+    chain.prepend(Modulo2::cleanNativePath(walk.absolutePath()));
     while (walk.cdUp())
-        chain.prepend(cleanNative(walk.absolutePath()));
+        chain.prepend(Modulo2::cleanNativePath(walk.absolutePath()));
 
     clear();
     stale_ = false;

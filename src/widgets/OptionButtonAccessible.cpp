@@ -15,10 +15,7 @@ OptionButtonAccessible::OptionButtonAccessible(QAbstractButton* button)
 
 void OptionButtonAccessible::expose(QAbstractButton* button)
 {
-    AccessibleFactory::expose(button, kOptionButton, [](QObject* object) -> QAccessibleInterface* {
-        auto* option = qobject_cast<QAbstractButton*>(object);
-        return option ? new OptionButtonAccessible(option) : nullptr;
-    });
+    AccessibleFactory::exposeAs<OptionButtonAccessible>(button, kOptionButton);
 }
 
 QAbstractButton* OptionButtonAccessible::button() const

@@ -1,5 +1,6 @@
 // The main window follows its archives and screenshots folders while it is
 // open: files copied in or taken away show without a restart.
+#include "MainWindowProbe.h"
 #include "browser/CollectionWatcher.h"
 #include "browser/Form_Main.h"
 #include "support/GameFolders.h"
@@ -19,15 +20,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QStringList listed(const Form_Main& window)
-{
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
-    return names;
-}
 
 QString selected(const Form_Main& window)
 {

@@ -1,4 +1,5 @@
 // The main window's game list, its two modes, the keys that start a game and EXIT.
+#include "MainWindowProbe.h"
 #include "browser/Form_Main.h"
 #include "support/CountingMain.h"
 #include "support/GameFolders.h"
@@ -23,15 +24,6 @@ struct Collection : GameFolders
 {
     explicit Collection(const QStringList& archives) : GameFolders(archives) {}
 };
-
-QStringList listed(const Form_Main& window)
-{
-    auto* list = window.findChild<QListWidget*>("ListGame");
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
-    return names;
-}
 
 // True when `front` lies above `back` in their parent's stacking order and
 // only `front` is drawn (the one behind cannot be seen).

@@ -2,6 +2,7 @@
 // folder tree's keys, the focus after a mode button, the buttons' accessible
 // names, the window's place on the screen, and PLAY's tooltip with the
 // command line a start would run.
+#include "MainWindowProbe.h"
 #include "browser/Form_Main.h"
 #include "support/CountingMain.h"
 #include "support/GameFolders.h"
@@ -35,12 +36,6 @@ QStringList tabChain(QWidget* window)
         widget = window->focusWidget();
     } while (widget && widget != start && names.size() < 40);
     return names;
-}
-
-void showActive(QWidget& window)
-{
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window as a screen reader sees it (through QAccessible): names,
 // roles and states of its controls, the list behind the one in front, the
 // reason a greyed game gives.
+#include "MainWindowProbe.h"
 #include "browser/Form_Main.h"
 #include "support/GameFolders.h"
 #include "widgets/FolderList.h"
@@ -29,12 +30,6 @@ void collect(QAccessibleInterface* root, QList<QAccessibleInterface*>& into)
         if (QAccessibleInterface* child = root->child(i))
             collect(child, into);
     }
-}
-
-void showActive(QWidget& window)
-{
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using namespace Modulo2;
@@ -30,6 +32,35 @@ TEST(PathRules, OrdinaryFilesAreVisibleFilesOnly)
     EXPECT_TRUE(isHiddenFile(hidden));
     EXPECT_FALSE(isOrdinaryFile(hidden));
 #endif
+    // A file list hides a leading dot on every system.
+    EXPECT_TRUE(isHiddenEntry(folder.path(), ".shot.bmp"));
+    EXPECT_FALSE(isHiddenEntry(folder.path(), "shot.bmp"));
+}
+
+// The path reaches the system's open call in a form that opens a name
+// outside ASCII, through whichever call this system takes.
+TEST(PathRules, OpensANonAsciiNameThroughTheSystemsOpenCall)
+{
+    TempFolder folder;
+    const QString path = folder.write("Ärger Spiel.zip", "PK");
+    const auto readTwoBytes = [](std::FILE* file) {
+        char bytes[3] = {};
+        const size_t read = file ? std::fread(bytes, 1, 2, file) : 0;
+        if (file)
+            std::fclose(file);
+        return read == 2 && bytes[0] == 'P' && bytes[1] == 'K' ? 0 : -1;
+    };
+    const int opened = openBySystemName(
+        path, [&](const char* name) { return readTwoBytes(std::fopen(name, "rb")); },
+        [&](const wchar_t* name) {
+#ifdef Q_OS_WIN
+            return readTwoBytes(_wfopen(name, L"rb"));
+#else
+            Q_UNUSED(name);
+            return -2;
+#endif
+        });
+    EXPECT_EQ(opened, 0);
 }
 
 // A colon and letter case mean something to Windows file names only; a
