@@ -166,7 +166,10 @@ BENCHMARK(BM_MainWindowPaintedAllStagingFolders)->Unit(benchmark::kMillisecond);
 
 // From the show to the first frame on the screen alone, half the staging
 // folders missing against all of them there: the marks must not come in
-// between (the gap within 2 ms of the all-present case).
+// between (the gap within 2 ms of the all-present case). One show per
+// repetition, so that the shows of the two cases take turns in random order
+// (run-bench.sh interleaves repetitions) and the figure is their median, not
+// a mean that one slow show can move.
 void showToFirstFrame(benchmark::State& state, Collection& c)
 {
     for (auto _ : state) {
@@ -180,13 +183,15 @@ void BM_ShowToFirstFrameHalfStagingFoldersMissing(benchmark::State& state)
 {
     showToFirstFrame(state, collectionWithStagingFolders());
 }
-BENCHMARK(BM_ShowToFirstFrameHalfStagingFoldersMissing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_ShowToFirstFrameHalfStagingFoldersMissing)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 
 void BM_ShowToFirstFrameAllStagingFolders(benchmark::State& state)
 {
     showToFirstFrame(state, collectionWithAllStagingFolders());
 }
-BENCHMARK(BM_ShowToFirstFrameAllStagingFolders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_ShowToFirstFrameAllStagingFolders)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // Marking the visible entries after the first paint, with 20,000 staging
 // folders in another letter case: the first check indexes the emulator

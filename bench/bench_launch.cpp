@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -173,7 +174,14 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
         state.ResumeTiming();
         ExtractionJob job(f.archive, staging, stagingRecord);
-        const UnZipResult result = job.run();
+        UnZipResult result;
+        QEventLoop loop;
+        QObject::connect(&job, &ExtractionJob::finished, &loop, [&](const UnZipResult& ended) {
+            result = ended;
+            loop.quit();
+        });
+        job.start();
+        loop.exec();
         if (!result.ok || result.filesWritten != kFiles)
             state.SkipWithError("extraction failed");
     }
@@ -583,7 +591,11 @@ void BM_CpuDuringTenSecondRun(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const double before = processCpuMilliseconds();
+        QEventLoop loop;
+        QObject::connect(&launcher, &GameLauncher::startOver, &loop, &QEventLoop::quit);
         launcher.startGame(request);
+        if (!launcher.isIdle())
+            loop.exec();
         total = processCpuMilliseconds() - before;
     }
     state.counters["cpu_ms_whole_start"] = total;

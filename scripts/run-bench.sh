@@ -67,8 +67,10 @@ for program in $programs; do
   fi
 done
 
-# One line per figure: program, name, time in ms (the median where
-# repetitions ran).
+# One line per figure: program, name, time in ms: the median where
+# repetitions ran, whatever order the repetitions and their aggregates come
+# in (a benchmark that reports its repetitions lists them before its median,
+# and the first repetition must not stand for the median).
 figures() {
   for json in "$out"/*.json; do
     awk -v program="$(basename "$json" .json)" '
@@ -87,11 +89,18 @@ figures() {
           gsub(/\/[a-z_]+:[^\/]*/, "", withArgs)
           gsub(/\/(real_time|manual_time|process_time)/, "", withArgs)
           sub(/\/.*$/, "", name)
-          if (withArgs != name && !(withArgs in seen)) { seen[withArgs] = 1; printf "%s %s %.6f\n", program, withArgs, real * scale }
-          if (!(name in seen)) { seen[name] = 1; printf "%s %s %.6f\n", program, name, real * scale }
+          if (!(name in firstArgs)) firstArgs[name] = withArgs
+          keep(withArgs, real * scale, agg == "median")
+          if (withArgs == firstArgs[name] && withArgs != name) keep(name, real * scale, agg == "median")
         }
         type = ""; agg = ""
-      }' "$json"
+      }
+      # The first figure of a name, unless its median comes later.
+      function keep(key, ms, isMedian) {
+        if (!(key in value)) { order[++count] = key; value[key] = ms; median[key] = isMedian }
+        else if (isMedian && !median[key]) { value[key] = ms; median[key] = 1 }
+      }
+      END { for (i = 1; i <= count; ++i) printf "%s %s %.6f\n", program, order[i], value[order[i]] }' "$json"
   done
 }
 # One line per counter: program, full benchmark name, counter, value.
@@ -122,8 +131,10 @@ while IFS='|' read -r program figure baseline limit plus words; do
   f=$(time_of "$program" "$figure"); b=$(time_of "$program" "$baseline")
   [ -n "$f" ] && [ -n "$b" ] || { printf '%-28s %s\n' "$figure" "not run"; continue; }
   ok=$(awk -v f="$f" -v b="$b" -v lim="$limit" -v plus="$plus" 'BEGIN { print (f <= lim * b + plus) ? 1 : 0 }')
-  awk -v f="$f" -v b="$b" -v fig="$figure" -v base="$baseline" -v words="$words" -v v="$(verdict "$ok")" 'BEGIN {
-    printf "%-28s %10.3f   %-28s %10.3f %7.2fx   %s: %s\n", fig, f, base, b, (b > 0) ? f / b : 0, words, v }'
+  # A target with an allowance shows the gap it allows, in ms.
+  awk -v f="$f" -v b="$b" -v fig="$figure" -v base="$baseline" -v plus="$plus" -v words="$words" -v v="$(verdict "$ok")" 'BEGIN {
+    gap = (plus != 0) ? sprintf(" (%+.2f ms)", f - b) : ""
+    printf "%-28s %10.3f   %-28s %10.3f %7.2fx   %s%s: %s\n", fig, f, base, b, (b > 0) ? f / b : 0, words, gap, v }'
   [ "$ok" = 1 ] || missed=$((missed + 1))
 done <<'PAIRS'
 bench_game_list|BM_BuildScreenshotIndex|BM_RawDirectoryRead|1.5|0|screenshot index within 1.5x of a raw directory read

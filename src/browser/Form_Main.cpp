@@ -91,6 +91,12 @@ Form_Main::Form_Main(Modulo1::State& state, QWidget* parent)
     connect(launcher_.get(), &GameLauncher::stagingCleaned, focusReturn, &Modulo2::FocusReturn::giveBack);
     connect(launcher_.get(), &GameLauncher::archiveChecked, this,
             [this](const QString& archive, const QString& problem) { failedArchives_.note(archive, problem); });
+    // What the start found out shows in the list once it is over.
+    connect(launcher_.get(), &GameLauncher::startOver, this, [this] {
+        stagingProblems_.remove(startedRow_);
+        listGame_->viewport()->update();
+        describeCurrentGame();
+    });
     watcher_ = new CollectionWatcher(this);
     connect(watcher_, &CollectionWatcher::archivesChanged, this, &Form_Main::refreshGameList);
     connect(watcher_, &CollectionWatcher::screenshotsChanged, this, &Form_Main::refreshPicture);
@@ -495,7 +501,8 @@ QString Form_Main::cannotStartReason(int row) const
     }
     auto found = stagingProblems_.constFind(row);
     if (found == stagingProblems_.constEnd())
-        found = stagingProblems_.insert(row, stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text()));
+        found = stagingProblems_.insert(
+            row, cannotStartText(stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text())));
     return found.value();
 }
 
@@ -728,11 +735,8 @@ void Form_Main::Button_Run_Click()
         request.listArchive = fileRoms_.at(request.selectedIndex);
     request.folderGame = folderGameName();
     request.options = options_->values();
+    startedRow_ = request.selectedIndex;
     launcher_->startGame(request);
-    // What the start found out shows in the list at once.
-    stagingProblems_.remove(request.selectedIndex);
-    listGame_->viewport()->update();
-    describeCurrentGame();
 }
 
 void Form_Main::Button_Image_Click()

@@ -18,10 +18,11 @@
 // A press of PLAY: Button_Run_Click reads the selected game and the option
 // controls into a LaunchRequest and passes it to GameLauncher, which checks
 // the selection, builds the switches, extracts the archive into the game's
-// staging folder beside the emulator, starts the emulator there, keeps this
-// window live until the emulator's process ends, and deletes the extracted
-// files again. Enter reaches the same handler through the key preview
-// (eventFilter -> Form_KeyDown), once per key press.
+// staging folder beside the emulator, starts the emulator there and, once
+// its process has ended, deletes the extracted files again. The handler
+// returns at once; the window stays live throughout and refuses a second
+// start until GameLauncher's startOver(). Enter reaches the same handler
+// through the key preview (eventFilter -> Form_KeyDown), once per key press.
 
 #include "browser/KeyPressOnce.h"
 #include "launch/LaunchPrompts.h"
@@ -135,6 +136,7 @@ private:
 
     Modulo1::State& state_;
     std::unique_ptr<GameLauncher> launcher_;
+    int startedRow_ = -1; // the ListGame row of the last start
     KeyPressOnce keyPress_;
     bool loadedOnce_ = false;
     QStringList fileRoms_;   // the archives that the list was built from

@@ -1,11 +1,12 @@
 #pragma once
 // Tells a key press's first delivery from the later ones. Qt hands a key
 // press that its receiver ignores up the parent chain as the same event, so
-// an application-wide filter sees one press several times. When the first
-// delivery runs a nested event loop (a start that waits for the emulator),
-// the focus may be gone by the time the press reaches the window, and a check
-// of "the focused widget, or the window when none has the focus" would take
-// the press for a new one.
+// an application-wide filter sees one press several times. The first
+// delivery's handler may open a box or a dialog (which runs its own event
+// loop) or hand the activation to another window, so the focus may be gone
+// by the time the press reaches the window, and a check of "the focused
+// widget, or the window when none has the focus" would take the press for a
+// new one.
 
 #include <QPointer>
 #include <QtGlobal>
@@ -22,7 +23,7 @@ public:
     bool isHandedOn(QObject* receiver, const QKeyEvent* event) const;
 
     // Marks the press as delivered to `receiver`. Called after the press has
-    // been handled there, so that presses and releases handled by a nested
+    // been handled there, so that presses and releases handled by a box's
     // event loop meanwhile cannot take its place.
     void delivered(QObject* receiver, const QKeyEvent* event);
 

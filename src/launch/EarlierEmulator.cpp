@@ -4,47 +4,67 @@
 #include "platform/ProcessGroup.h"
 #include "platform/ProcessProbe.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
-
-namespace {
-
-// Waits up to `milliseconds` for the group to be empty, looking every 50 ms
-// (there is no event for the end of a process this program did not start).
-bool waitForEnd(ProcessGroup& group, int milliseconds)
+EarlierEmulator::EarlierEmulator(QObject* parent) : QObject(parent)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (!group.hasMembers() || deadline.hasExpired())
-            loop.quit();
-    });
-    look.start(50);
-    if (group.hasMembers())
-        loop.exec();
-    return !group.hasMembers();
+    lookTimer_.setInterval(kLookMs);
+    connect(&lookTimer_, &QTimer::timeout, this, &EarlierEmulator::look);
 }
 
-} // namespace
+EarlierEmulator::~EarlierEmulator() = default;
 
-bool stopEarlierEmulator(const Modulo1::State& state, int graceMs)
+void EarlierEmulator::endLater(bool stopped)
 {
+    QMetaObject::invokeMethod(this, [this, stopped] { emit ended(stopped); }, Qt::QueuedConnection);
+}
+
+void EarlierEmulator::stop(const Modulo1::State& state, int graceMs)
+{
+    lookTimer_.stop();
+    group_.reset();
+    killed_ = false;
     const std::optional<StagingRecord::Contents> record = StagingRecord::read(StagingRecord::pathFor(state));
-    if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId))
-        return true;
+    if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId)) {
+        endLater(true);
+        return;
+    }
     // Only the very process that was recorded: never one that merely got the
     // number later, and none that cannot be told apart. The mark is read
     // again once the process is held, so that it cannot change in between.
-    if (record->processMark.isEmpty())
-        return false;
-    ProcessGroup group;
-    group.adopt(record->processId);
-    if (Modulo2::processStartMark(record->processId) != record->processMark)
-        return !Modulo2::processIsRunning(record->processId);
-    if (group.terminate() && waitForEnd(group, graceMs))
-        return true;
-    group.kill();
-    return waitForEnd(group, 2000);
+    if (record->processMark.isEmpty()) {
+        endLater(false);
+        return;
+    }
+    group_ = std::make_unique<ProcessGroup>();
+    group_->adopt(record->processId);
+    if (Modulo2::processStartMark(record->processId) != record->processMark) {
+        endLater(!Modulo2::processIsRunning(record->processId));
+        group_.reset();
+        return;
+    }
+    if (!group_->terminate()) {
+        killed_ = true;
+        group_->kill();
+        deadline_.setRemainingTime(kKillSettleMs);
+    } else {
+        deadline_.setRemainingTime(graceMs);
+    }
+    lookTimer_.start();
+}
+
+void EarlierEmulator::look()
+{
+    if (!group_)
+        return;
+    if (group_->hasMembers() && !deadline_.hasExpired())
+        return;
+    if (group_->hasMembers() && !killed_) {
+        killed_ = true;
+        group_->kill();
+        deadline_.setRemainingTime(kKillSettleMs);
+        return;
+    }
+    lookTimer_.stop();
+    const bool stopped = !group_->hasMembers();
+    group_.reset();
+    emit ended(stopped);
 }

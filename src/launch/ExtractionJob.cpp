@@ -1,12 +1,6 @@
 #include "launch/ExtractionJob.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
-
-#include <atomic>
-#include <memory>
 
 namespace {
 constexpr int kProgressIntervalMs = 40;
@@ -15,34 +9,34 @@ constexpr int kProgressIntervalMs = 40;
 ExtractionJob::ExtractionJob(QString archivePath, QString stagingFolder, StagingRecord& stagingRecord)
     : archivePath_(std::move(archivePath)), stagingFolder_(std::move(stagingFolder)), stagingRecord_(stagingRecord)
 {
+    ticker_.setInterval(kProgressIntervalMs);
+    connect(&ticker_, &QTimer::timeout, this, [this] { emit progressed(progress_.fraction()); });
 }
 
-ExtractionJob::~ExtractionJob() = default;
-
-UnZipResult ExtractionJob::run()
+ExtractionJob::~ExtractionJob()
 {
-    UnZipResult result;
-    std::atomic<bool> ended{false};
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        result = Modulo2::UnZip(archivePath_, stagingFolder_, stagingRecord_, &progress_);
-        ended = true;
-    }));
-
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setInterval(kProgressIntervalMs);
-    connect(&ticker, &QTimer::timeout, this, [this] { emit progressed(progress_.fraction()); });
-    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread->start();
-    ticker.start();
-    while (!ended) {
-        // An application-wide quit makes exec() return at once; the thread
-        // still decides the end, so wait for events without spinning.
-        if (loop.exec() < 0 && !ended)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgressIntervalMs);
+    if (thread_) {
+        cancel();
+        thread_->wait();
     }
-    thread->wait();
-    ticker.stop();
+}
+
+void ExtractionJob::start()
+{
+    if (thread_)
+        return;
+    thread_.reset(QThread::create(
+        [this] { result_ = Modulo2::UnZip(archivePath_, stagingFolder_, stagingRecord_, &progress_); }));
+    // Delivered here, on this object's thread, once the extraction thread is done.
+    connect(thread_.get(), &QThread::finished, this, &ExtractionJob::threadEnded, Qt::QueuedConnection);
+    thread_->start();
+    ticker_.start();
+}
+
+void ExtractionJob::threadEnded()
+{
+    thread_->wait();
+    ticker_.stop();
     emit progressed(progress_.fraction());
-    return result;
+    emit finished(result_);
 }

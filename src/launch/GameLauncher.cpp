@@ -10,6 +10,7 @@
 #include "launch/StagingCleanup.h"
 #include "launch/StagingRecord.h"
 #include "launch/StagingMessages.h"
+#include "launch/StartReadiness.h"
 #include "launch/UnZip.h"
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
@@ -17,9 +18,7 @@
 #include "platform/ProgramStart.h"
 #include "settings/SharedTexts.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -40,43 +39,150 @@ void configureProcess(QProcess& process, const EmulatorStart& start, int windowS
 
 } // namespace
 
-GameLauncher::GameLauncher(Modulo1::State& state, LaunchPrompts prompts) : state_(state), prompts_(std::move(prompts))
+struct GameLauncher::Start
 {
+    QString switches;
+    QString game;
+    QString listArchive;
+    QString archive;
+    EmulatorStart emulator;
+    QByteArray listing;
+    std::unique_ptr<StagingRecord> stagingRecord; // from its begin until the clean-up
+    std::unique_ptr<ExtractionJob> extraction;
+    std::unique_ptr<EarlierEmulator> earlier;
+    std::unique_ptr<ProcessGroup> group;
+    std::unique_ptr<QProcess> process;
+    bool earlierAsked = false;
+    bool abandoned = false; // the window closed or the program ends: nothing more starts
+    bool ended = false;
+    bool watched = false;
+    bool failedToStart = false;
+    bool cleanUpQueued = false;
+
+    // The run is over when the emulator's process has ended and nothing of
+    // its group runs on (a launcher script's emulator may outlive it).
+    bool runIsOver(const EmulatorStopper& stopper) const
+    {
+        return ended && (failedToStart || !watched || stopper.isOver());
+    }
+};
+
+namespace {
+
+// An object whose signal is being handled is deleted once that is done; as
+// the launcher's child it goes at the latest with the launcher.
+template <typename T> void releaseLater(std::unique_ptr<T>& owned, QObject* parent)
+{
+    if (!owned)
+        return;
+    T* object = owned.release();
+    object->setParent(parent);
+    object->deleteLater();
 }
 
-GameLauncher::~GameLauncher() = default;
-
-bool GameLauncher::isWaiting() const
+// How the emulator's process ended, for the launch log and the boxes.
+EmulatorEnd endOf(const QProcess& process, bool failedToStart)
 {
-    return waiting_;
+    EmulatorEnd end;
+    if (failedToStart) {
+        end.kind = EmulatorEnd::Kind::FailedToStart;
+        end.reason = process.errorString();
+    } else if (process.exitStatus() == QProcess::CrashExit) {
+        end.kind = EmulatorEnd::Kind::Signalled;
+        end.code = process.exitCode(); // the signal's number where the system gives one
+    } else {
+        end.code = process.exitCode();
+    }
+    return end;
+}
+
+} // namespace
+
+GameLauncher::GameLauncher(Modulo1::State& state, LaunchPrompts prompts) : state_(state), prompts_(std::move(prompts))
+{
+    connect(&stopper_, &EmulatorStopper::over, this, [this] {
+        if (phase_ == Phase::Running && start_->runIsOver(stopper_))
+            runOverLater();
+    });
+}
+
+GameLauncher::~GameLauncher()
+{
+    if (!start_)
+        return;
+    // The program ends while a start is under way: nothing of it may call
+    // back, nothing staged is left, and no emulator outlives the program.
+    Start& s = *start_;
+    if (s.extraction) {
+        disconnect(s.extraction.get(), nullptr, this, nullptr);
+        s.extraction.reset(); // cancels and waits for the extraction thread
+    }
+    s.earlier.reset();
+    stopper_.watch(nullptr);
+    EmulatorEnd end;
+    if (s.process) {
+        disconnect(s.process.get(), nullptr, this, nullptr);
+        if (s.process->state() != QProcess::NotRunning) {
+            if (s.group)
+                s.group->kill();
+            s.process->waitForFinished(EmulatorStopper::kKillSettleMs);
+        }
+        end = endOf(*s.process, s.failedToStart);
+        end.stopped = true;
+        s.process.reset();
+    }
+    if (s.stagingRecord) {
+        const CleanupResult cleanup = undoStaging(*s.stagingRecord);
+        if (s.watched)
+            writeLaunchLog(launchEndLine(s.emulator.commandLine, end, cleanup));
+    }
+    start_.reset();
 }
 
 void GameLauncher::cancelExtraction()
 {
-    if (extraction_)
-        extraction_->cancel();
+    if (phase_ == Phase::Extracting)
+        start_->extraction->cancel();
 }
 
 bool GameLauncher::canExit()
 {
-    if (extraction_) {
+    switch (phase_) {
+    case Phase::Idle:
+    case Phase::Cleaning:
+        return true;
+    case Phase::Preparing:
+        // Nothing is staged yet: the start is given up.
+        leaveRequested_ = true;
+        start_->abandoned = true;
+        return true;
+    case Phase::Extracting: {
         const QString question =
             QStringLiteral("MARQUEE is extracting %1.\n\nStop the extraction and close MARQUEE now? The files "
                            "extracted so far are removed.")
-                .arg(extractingGame_);
+                .arg(start_->game);
         const bool leave = prompts_.ask && prompts_.ask(question);
         if (leave) {
             leaveRequested_ = true;
-            extraction_->cancel();
+            // The extraction may have ended while the question was open.
+            if (start_) {
+                start_->abandoned = true;
+                if (start_->extraction)
+                    start_->extraction->cancel();
+                else if (phase_ == Phase::Running)
+                    stopEmulator();
+            }
         }
         return leave;
     }
-    if (!waiting_)
-        return true;
+    case Phase::Running:
+        break;
+    }
+    const QString game = start_->game;
     const QString question =
         QStringLiteral("The emulator is still running %1.\n\nStop it and close MARQUEE, or close MARQUEE and leave "
                        "it running? Either way the game's extracted files are removed as soon as it ends.")
-            .arg(waitingGame_);
+            .arg(game);
     enum Answer { Stop, LeaveRunning, Stay };
     const int answer = prompts_.choose
         ? prompts_.choose(question, {QStringLiteral("Stop it and close"), QStringLiteral("Leave it running"),
@@ -87,8 +193,8 @@ bool GameLauncher::canExit()
     leaveRequested_ = true;
     if (answer == Stop)
         stopEmulator();
-    else
-        emit windowLeftDuringWait(waitingGame_);
+    else if (phase_ == Phase::Running)
+        emit windowLeftDuringWait(game);
     return true;
 }
 
@@ -101,8 +207,11 @@ void GameLauncher::endForShutdown()
 {
     shuttingDown_ = true;
     leaveRequested_ = true;
-    if (extraction_)
-        extraction_->cancel();
+    if (start_) {
+        start_->abandoned = true;
+        if (start_->extraction)
+            start_->extraction->cancel();
+    }
     stopper_.stop();
 }
 
@@ -118,39 +227,53 @@ void GameLauncher::startGame(const LaunchRequest& request)
         return;
     if (request.selectedIndex < 0 && request.romMode != Modulo1::kFolderMode) {
         warn(SharedTexts::kSelectTheGame);
+        if (phase_ == Phase::Idle)
+            emit startOver();
         return;
     }
-    // The extraction's own wait delivers events too; its PLAY is locked, and
-    // a start that still arrives (a key) is not answered.
-    if (extraction_)
+    switch (phase_) {
+    case Phase::Idle:
+        break;
+    case Phase::Extracting:
+    case Phase::Cleaning:
+        // PLAY is locked meanwhile; a start that still arrives (a key) is
+        // not answered.
         return;
-    // The nested wait still delivers clicks: one start is staged and waited
-    // for at a time.
-    if (waiting_) {
+    case Phase::Preparing:
+        warn(QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start another game.")
+                 .arg(start_->game));
+        return;
+    case Phase::Running: {
+        // One start is staged and waited for at a time.
+        const QString game = start_->game;
         const QString question = QStringLiteral("The emulator is still running %1. Close it before you start another "
                                                 "game.\n\nStop it now? Its extracted files are removed once it "
                                                 "has ended.")
-                                     .arg(waitingGame_);
+                                     .arg(game);
         if (prompts_.ask && prompts_.ask(question) && !stopEmulator())
             warn(QStringLiteral("The emulator of %1 had already ended by itself; nothing was stopped. Its extracted "
                                 "files are removed now.")
-                     .arg(waitingGame_));
+                     .arg(game));
         return;
     }
-    if (staging_) {
-        warn(QStringLiteral("MARQUEE is still preparing %1. Wait until it has started before you start another game.")
-                 .arg(waitingGame_));
-        return;
     }
     const QString switches = Modulo1::BuildOptions(request.options);
-    if (request.romMode != Modulo1::kArchiveMode)
+    if (request.romMode != Modulo1::kArchiveMode) {
         startFolderMode(request, switches);
-    else {
-        staging_ = true;
-        startArchiveMode(request, switches);
-        staging_ = false;
-        waitingGame_.clear();
+        emit startOver();
+        return;
     }
+    start_ = std::make_unique<Start>();
+    start_->switches = switches;
+    start_->game = request.listGame;
+    start_->listArchive = request.listArchive;
+    phase_ = Phase::Preparing;
+    if (start_->game.isEmpty()) {
+        warn(QStringLiteral("The selected game has no name."));
+        finish();
+        return;
+    }
+    settleEarlierStaging();
 }
 
 void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& switches)
@@ -171,194 +294,237 @@ void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& 
         warn(QStringLiteral("The emulator %1 could not be started.").arg(QDir::toNativeSeparators(start.program)));
 }
 
-void GameLauncher::startArchiveMode(const LaunchRequest& request, const QString& switches)
+void GameLauncher::settleEarlierStaging()
 {
-    const QString game = request.listGame;
-    if (game.isEmpty()) {
-        warn(QStringLiteral("The selected game has no name."));
-        return;
-    }
-
     // A record left by a killed program is settled first, so that its files
     // are removed and the record is free for this start.
-    Recovery recovery = recoverStaging(state_);
+    const Recovery recovery = recoverStaging(state_);
     if (recovery == Recovery::EmulatorRunning) {
         const QString question = QStringLiteral("An emulator that MARQUEE started earlier is still running. Close it "
                                                 "before you start another game.\n\nStop it now? Its extracted "
                                                 "files are removed, and then %1 starts.")
-                                     .arg(game);
-        if (!prompts_.ask || !prompts_.ask(question))
-            return;
-        if (stopEarlierEmulator(state_, stopper_.graceMs()))
-            recovery = recoverStaging(state_);
-        if (recovery == Recovery::EmulatorRunning) {
-            warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
+                                     .arg(start_->game);
+        if (!prompts_.ask || !prompts_.ask(question) || start_->abandoned) {
+            finish();
             return;
         }
+        start_->earlier = std::make_unique<EarlierEmulator>();
+        connect(start_->earlier.get(), &EarlierEmulator::ended, this, &GameLauncher::earlierEmulatorEnded);
+        start_->earlier->stop(state_, stopper_.graceMs());
+        return;
     }
     if (recovery == Recovery::HeldByAnother) {
         warn(kStagingHeldMessage);
+        finish();
         return;
     }
-    waitingGame_ = game;
+    beginExtraction();
+}
 
-    const QString stagingFolder = withTrailingSeparator(Modulo2::resolvePath(state_.PathEmu, game));
-    if (!QFileInfo(stagingFolder).isDir()) {
-        warn(QStringLiteral("The game's folder %1 does not exist. Create it inside the emulator folder to play %2.")
-                 .arg(stagingFolder, game));
+void GameLauncher::earlierEmulatorEnded(bool stopped)
+{
+    releaseLater(start_->earlier, this);
+    // The window closed or the program ends meanwhile: the earlier run's
+    // files still go, and nothing new starts.
+    if (start_->abandoned) {
+        if (stopped)
+            recoverStaging(state_);
+        finish();
         return;
     }
+    const Recovery recovery = stopped ? recoverStaging(state_) : Recovery::EmulatorRunning;
+    if (recovery == Recovery::EmulatorRunning) {
+        warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
+        finish();
+        return;
+    }
+    if (recovery == Recovery::HeldByAnother) {
+        warn(kStagingHeldMessage);
+        finish();
+        return;
+    }
+    beginExtraction();
+}
+
+void GameLauncher::beginExtraction()
+{
+    Start& s = *start_;
+    if (const QString problem = stagingFolderProblem(state_.PathEmu, s.game); !problem.isEmpty()) {
+        warn(problem);
+        finish();
+        return;
+    }
+    const QString stagingFolder = stagingFolderOf(state_.PathEmu, s.game);
     // The entry's own archive: for "game.part2.zip" there need be no "GAME.zip",
     // and of two archives listed under one name each entry starts its own.
-    QString archive = request.listArchive.isEmpty() ? QString() : state_.PathZipRom + request.listArchive;
-    if (!QFileInfo(archive).isFile())
-        archive = Modulo2::resolvePath(state_.PathZipRom, game + QStringLiteral(".zip"));
-    if (!QFileInfo(archive).isFile()) {
-        warn(QStringLiteral("The archive %1 was not found.").arg(QDir::toNativeSeparators(archive)));
+    s.archive = s.listArchive.isEmpty() ? QString() : state_.PathZipRom + s.listArchive;
+    if (!QFileInfo(s.archive).isFile())
+        s.archive = Modulo2::resolvePath(state_.PathZipRom, s.game + QStringLiteral(".zip"));
+    if (!QFileInfo(s.archive).isFile()) {
+        warn(QStringLiteral("The archive %1 was not found.").arg(QDir::toNativeSeparators(s.archive)));
+        finish();
         return;
     }
-    const QString commandLine = emulatorCommandLine(game, switches);
-    const EmulatorStart start = prepareEmulatorStart(state_.PathEmu, commandLine);
-    if (!start.ok) {
-        warn(start.error);
+    s.emulator = prepareEmulatorStart(state_.PathEmu, emulatorCommandLine(s.game, s.switches));
+    if (!s.emulator.ok) {
+        warn(s.emulator.error);
+        finish();
         return;
     }
 
-    StagingRecord stagingRecord;
+    s.stagingRecord = std::make_unique<StagingRecord>();
     QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, kListingFileName);
-    if (!stagingRecord.begin(StagingRecord::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(stagingBeginMessage(stagingRecord, error));
-        stagingRecord.discard();
+    if (!s.stagingRecord->begin(StagingRecord::pathFor(state_), stagingFolder, listingFile, &error)) {
+        warn(stagingBeginMessage(*s.stagingRecord, error));
+        s.stagingRecord->discard();
+        s.stagingRecord.reset();
+        finish();
         return;
     }
 
     // The archive is read where it lies: no staged copy is made, so the
     // user's archive is never overwritten or deleted.
-    const UnZipResult extracted = extract(game, archive, stagingFolder, stagingRecord);
+    s.extraction = std::make_unique<ExtractionJob>(s.archive, stagingFolder, *s.stagingRecord);
+    connect(s.extraction.get(), &ExtractionJob::progressed, this, &GameLauncher::extractionProgressed);
+    connect(s.extraction.get(), &ExtractionJob::finished, this, &GameLauncher::extractionEnded);
+    phase_ = Phase::Extracting;
+    s.extraction->start();
+    emit extractionStarted(s.game);
+}
+
+void GameLauncher::extractionEnded(const UnZipResult& extracted)
+{
+    Start& s = *start_;
+    // The result is a copy held by the job: keep it before the job goes.
+    const UnZipResult result = extracted;
+    releaseLater(s.extraction, this);
+    phase_ = Phase::Preparing;
+    emit extractionFinished();
     Modulo2::changeCurrentFolder(state_.PathEmu);
     // A cancel tells nothing about the archive.
-    if (!extracted.cancelled)
-        emit archiveChecked(archive, extracted.ok ? QString() : extracted.error);
-    if (!extracted.ok) {
-        undoStaging(stagingRecord);
+    if (!result.cancelled)
+        emit archiveChecked(s.archive, result.ok ? QString() : result.error);
+    if (!result.ok) {
+        undoStaging(*s.stagingRecord);
+        s.stagingRecord.reset();
         // A cancel is the user's own choice and needs no box.
-        if (!extracted.cancelled)
-            warn(extractionFailureText(extracted));
+        if (!result.cancelled)
+            warn(extractionFailureText(result));
+        finish();
         return;
     }
-    if (const QString leftOut = leftOutEntriesText(extracted, QFileInfo(archive).fileName());
-        !leftOut.isEmpty())
+    if (const QString leftOut = leftOutEntriesText(result, QFileInfo(s.archive).fileName()); !leftOut.isEmpty())
         warn(leftOut);
-
-    RunAndWait(start, extracted.listing, stagingRecord);
+    // The extraction was done before a cancel (EXIT, the system's end) could
+    // reach it: nothing starts, and its files go.
+    if (start_->abandoned) {
+        undoStaging(*s.stagingRecord);
+        s.stagingRecord.reset();
+        finish();
+        return;
+    }
+    s.listing = result.listing;
+    RunAndWait();
 }
 
-UnZipResult GameLauncher::extract(const QString& game, const QString& archive, const QString& stagingFolder,
-                                  StagingRecord& stagingRecord)
+void GameLauncher::RunAndWait()
 {
-    ExtractionJob job(archive, stagingFolder, stagingRecord);
-    connect(&job, &ExtractionJob::progressed, this, &GameLauncher::extractionProgressed);
-    extraction_ = &job;
-    extractingGame_ = game;
-    emit extractionStarted(game);
-    UnZipResult result = job.run();
-    extraction_ = nullptr;
-    extractingGame_.clear();
-    emit extractionFinished();
-    return result;
-}
-
-bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingRecord& stagingRecord)
-{
+    Start& s = *start_;
+    StagingRecord& stagingRecord = *s.stagingRecord;
     QString error;
     const QString listingFile = stagingRecord.contents().listingFile;
     FileIdentity listed;
-    if (!stagingRecord.markListed() || !writeListingFile(listingFile, listing, &error, &listed)
+    if (!stagingRecord.markListed() || !writeListingFile(listingFile, s.listing, &error, &listed)
         || !stagingRecord.listingWritten(listed)) {
+        const QString reason = error.isEmpty() ? stagingRecord.errorString() : error;
         undoStaging(stagingRecord);
+        s.stagingRecord.reset();
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
-                 .arg(QDir::toNativeSeparators(listingFile), error.isEmpty() ? stagingRecord.errorString() : error));
-        return false;
+                 .arg(QDir::toNativeSeparators(listingFile), reason));
+        finish();
+        return;
     }
 
-    QProcess process;
-    configureProcess(process, start, kNormalWindow);
-    ProcessGroup group;
-    group.prepare(process);
-    QEventLoop loop;
-    bool ended = false;
-    bool watched = false;
-    bool failedToStart = false;
-    // The run is over when the emulator's process has ended and nothing of
-    // its group runs on (a launcher script's emulator may outlive it).
-    const auto over = [&] { return ended && (failedToStart || !watched || stopper_.isOver()); };
-    connect(&process, &QProcess::finished, &loop, [&] {
-        ended = true;
-        // At once, not when the loop returns: a question open meanwhile must
-        // not stop a process that merely got the ended one's number.
-        stopper_.leaderEnded();
-        if (over())
-            loop.quit();
-    });
-    connect(&stopper_, &EmulatorStopper::over, &loop, [&] {
-        if (over())
-            loop.quit();
-    });
-    connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError processError) {
-        if (processError != QProcess::FailedToStart)
+    s.process = std::make_unique<QProcess>();
+    s.group = std::make_unique<ProcessGroup>();
+    QProcess& process = *s.process;
+    configureProcess(process, s.emulator, kNormalWindow);
+    s.group->prepare(process);
+    connect(&process, &QProcess::finished, this, &GameLauncher::processEnded);
+    connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError processError) {
+        if (processError != QProcess::FailedToStart || phase_ != Phase::Running)
             return;
-        failedToStart = true;
-        ended = true;
-        loop.quit();
+        start_->failedToStart = true;
+        start_->ended = true;
+        runOverLater();
     });
 
-    waiting_ = true;
+    phase_ = Phase::Running;
     process.start();
-    if (!ended && process.processId() > 0) {
+    if (!s.ended && process.processId() > 0) {
         // Before any event is handled, so before the process can be reaped.
-        group.adopt(process.processId());
-        stopper_.watch(&group);
-        watched = true;
-        stagingRecord.setProcessId(process.processId(), start.program);
-        writeLaunchLog(launchStartLine(start.commandLine, start.workingFolder,
-                                                         static_cast<int>(stagingRecord.contents().files.size()),
-                                                         stagingRecord.contents().stagingFolder));
+        s.group->adopt(process.processId());
+        stopper_.watch(s.group.get());
+        s.watched = true;
+        stagingRecord.setProcessId(process.processId(), s.emulator.program);
+        writeLaunchLog(launchStartLine(s.emulator.commandLine, s.emulator.workingFolder,
+                                       static_cast<int>(stagingRecord.contents().files.size()),
+                                       stagingRecord.contents().stagingFolder));
         emit emulatorStarted(process.processId());
+        // An end asked for while the emulator was being started reaches it now.
+        if (shuttingDown_)
+            stopper_.stop();
     }
-    while (!over()) {
-        // An application-wide quit makes exec() return at once; the process
-        // still decides the end, so wait for events without spinning.
-        if (loop.exec() < 0 && !over())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    const QStringList leftRunning = stopper_.leftRunning();
-    stopper_.watch(nullptr);
-    waiting_ = false;
+}
 
-    EmulatorEnd end;
+void GameLauncher::processEnded()
+{
+    if (phase_ != Phase::Running)
+        return;
+    start_->ended = true;
+    // At once, not when the clean-up runs: a question open meanwhile must
+    // not stop a process that merely got the ended one's number.
+    stopper_.leaderEnded();
+    if (start_->runIsOver(stopper_))
+        runOverLater();
+}
+
+void GameLauncher::runOverLater()
+{
+    // Out of the process's own signal, and once however many signals tell
+    // of the end.
+    if (start_->cleanUpQueued)
+        return;
+    start_->cleanUpQueued = true;
+    QMetaObject::invokeMethod(this, &GameLauncher::cleanUp, Qt::QueuedConnection);
+}
+
+void GameLauncher::cleanUp()
+{
+    if (phase_ != Phase::Running)
+        return;
+    phase_ = Phase::Cleaning;
+    Start& s = *start_;
+    const QProcess& process = *s.process;
+    const QStringList leftRunning = stopper_.leftRunning();
+    EmulatorEnd end = endOf(process, s.failedToStart);
     end.stopped = stopper_.stopRequested();
     end.leftRunning = leftRunning;
-    if (failedToStart) {
-        end.kind = EmulatorEnd::Kind::FailedToStart;
-        end.reason = process.errorString();
-    } else if (process.exitStatus() == QProcess::CrashExit) {
-        end.kind = EmulatorEnd::Kind::Signalled;
-        end.code = process.exitCode(); // the signal's number where the system gives one
-    } else {
-        end.code = process.exitCode();
-    }
-    const CleanupResult cleanup = undoStaging(stagingRecord);
-    writeLaunchLog(launchEndLine(start.commandLine, end, cleanup));
+    stopper_.watch(nullptr);
+    const CleanupResult cleanup = undoStaging(*s.stagingRecord);
+    s.stagingRecord.reset();
+    writeLaunchLog(launchEndLine(s.emulator.commandLine, end, cleanup));
 
-    if (failedToStart) {
+    if (s.failedToStart) {
         warn(QStringLiteral("The emulator %1 could not be started: %2. The extracted files were removed.")
-                 .arg(QDir::toNativeSeparators(start.program), end.reason));
-        return false;
+                 .arg(QDir::toNativeSeparators(s.emulator.program), end.reason));
+        finish();
+        return;
     }
     if (end.stopped && !leaveRequested_) {
-        QString text = QStringLiteral("The emulator of %1 was stopped.").arg(waitingGame_);
+        QString text = QStringLiteral("The emulator of %1 was stopped.").arg(s.game);
         if (cleanup.notDeleted.isEmpty())
             text += QStringLiteral(" The game's extracted files were removed.");
         else
@@ -371,7 +537,14 @@ bool GameLauncher::RunAndWait(const EmulatorStart& start, const QByteArray& list
         warn(text);
     }
     emit stagingCleaned();
-    return true;
+    finish();
+}
+
+void GameLauncher::finish()
+{
+    phase_ = Phase::Idle;
+    start_.reset();
+    emit startOver();
 }
 
 CleanupResult GameLauncher::undoStaging(StagingRecord& stagingRecord)

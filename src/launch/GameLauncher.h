@@ -3,20 +3,24 @@
 // mode after staging the archive, waiting for the emulator while the window
 // stays live, and cleaning up what the staging wrote.
 //
-// The archive is extracted on a thread of its own (ExtractionJob) while this
-// thread's events go on; the window learns of it through the extraction
-// signals, locks its starts and shows the progress. A cancel, or EXIT
-// answered with yes, stops the extraction and undoes the staging.
+// An archive-mode start goes through its phases on signals, and startGame()
+// returns at once: idle -> preparing (the checks; stopping an earlier run's
+// emulator) -> extracting -> running -> cleaning -> idle, and startOver()
+// then. The archive is extracted on a thread of its own (ExtractionJob); the
+// window learns of it through the extraction signals, locks its starts and
+// shows the progress. A cancel, or EXIT answered with yes, stops the
+// extraction and undoes the staging.
 //
-// The wait is driven by the emulator's process: its end (or its failure to
-// start) wakes a local event loop, so the program uses no processor time
-// meanwhile. One start is waited for at a time; a second start during the
-// wait asks whether to stop the running emulator (its whole process group).
-// EXIT during the wait offers to stop it or to close the window now and
-// leave it running; either way the clean-up follows the emulator's end. If
-// the program is killed meanwhile, the staging record lets the next start
-// clean up (recoverInterruptedStaging). Each start and end is written to the
-// launch log (LaunchLog.h).
+// The run is over when the emulator's process has ended (or failed to
+// start) and nothing of its group runs on; the program uses no processor
+// time meanwhile. One start is under way at a time; a second start while the
+// emulator runs asks whether to stop it (its whole process group). EXIT
+// during the run offers to stop it or to close the window now and leave it
+// running; either way the clean-up follows the emulator's end, and whoever
+// closed the window waits for startOver(). If the program is killed
+// meanwhile, the staging record lets the next start clean up
+// (recoverInterruptedStaging). Each start and end is written to the launch
+// log (LaunchLog.h).
 
 #include "settings/OptionValues.h"
 #include "launch/EmulatorStart.h"
@@ -29,6 +33,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class EarlierEmulator;
 class ExtractionJob;
 class StagingRecord;
 struct CleanupResult;
@@ -48,21 +55,34 @@ class GameLauncher : public QObject
     Q_OBJECT
 public:
     GameLauncher(Modulo1::State& state, LaunchPrompts prompts);
+    // Destroyed during a start (the program ends): the extraction is
+    // cancelled and waited for, a running emulator's group is killed, and
+    // what was staged is removed.
     ~GameLauncher() override;
 
-    // The start operation behind PLAY, a double click and Enter.
+    // The start operation behind PLAY, a double click and Enter. Returns at
+    // once; a start that is not over by then ends with startOver().
     void startGame(const LaunchRequest& request);
 
-    // True while an archive-mode start waits for its emulator.
-    bool isWaiting() const;
+    enum class Phase {
+        Idle,
+        Preparing,       // the checks, a question, an earlier run's emulator being stopped
+        Extracting,      // the archive is extracted (on a thread of its own)
+        Running,         // the emulator runs
+        Cleaning,        // the extracted files are removed, the end is told
+    };
+    Phase phase() const { return phase_; }
+    bool isIdle() const { return phase_ == Phase::Idle; }
 
-    // True while an archive-mode start extracts its archive (on a thread of
-    // its own; this thread's events go on meanwhile).
-    bool isExtracting() const { return extraction_ != nullptr; }
+    // True while an archive-mode start waits for its emulator.
+    bool isWaiting() const { return phase_ == Phase::Running; }
+
+    // True while an archive-mode start extracts its archive.
+    bool isExtracting() const { return phase_ == Phase::Extracting; }
     // Stops the extraction; its files are removed and nothing starts.
     void cancelExtraction();
 
-    // Asked by EXIT: true when the window may be unloaded now. During a wait
+    // Asked by EXIT: true when the window may be unloaded now. During a run
     // the user chooses: stop the emulator, or leave it running, and close the
     // window while the wait and the clean-up go on; or stay. During an
     // extraction a yes cancels it.
@@ -79,13 +99,8 @@ public:
     // stopped; its clean-up follows its end. No start is made from now on.
     void endForShutdown();
 
-    // True when the user chose to close the window during the wait.
+    // True when the user chose to close the window during the start.
     bool leaveRequested() const { return leaveRequested_; }
-
-    // Writes the listing file, starts the emulator, waits for its end and
-    // cleans up with the staging record. Returns false when the emulator could
-    // not be started (the staging is undone and the failure shown).
-    bool RunAndWait(const EmulatorStart& start, const QByteArray& listing, StagingRecord& stagingRecord);
 
 signals:
     // The extraction of the game's archive has begun, has come so far (0 to
@@ -103,23 +118,35 @@ signals:
     // An archive was extracted for a start: `problem` is "" when it worked,
     // else why it failed.
     void archiveChecked(const QString& archive, const QString& problem);
+    // A start made while idle is over: refused, started at once (folder
+    // mode), or staged, run and cleaned up. Idle again.
+    void startOver();
 
 private:
+    struct Start;
+
     void startFolderMode(const LaunchRequest& request, const QString& switches);
-    void startArchiveMode(const LaunchRequest& request, const QString& switches);
-    UnZipResult extract(const QString& game, const QString& archive, const QString& stagingFolder,
-                        StagingRecord& stagingRecord);
+    // The archive-mode steps, each begun by the end of the one before.
+    void settleEarlierStaging();
+    void earlierEmulatorEnded(bool stopped);
+    void beginExtraction();
+    void extractionEnded(const UnZipResult& extracted);
+    // Writes the listing file and starts the emulator; the wait goes on on
+    // the process's signals (processEnded, the stopper's over()).
+    void RunAndWait();
+    void processEnded();
+    void runOverLater();
+    void cleanUp();
+    // Back to idle; startOver().
+    void finish();
     CleanupResult undoStaging(StagingRecord& stagingRecord);
     void warn(const QString& text);
 
     Modulo1::State& state_;
     LaunchPrompts prompts_;
-    bool waiting_ = false;
-    bool staging_ = false; // an archive-mode start is under way, from its checks to its clean-up
-    ExtractionJob* extraction_ = nullptr;
+    Phase phase_ = Phase::Idle;
+    std::unique_ptr<Start> start_; // the archive-mode start under way
     bool leaveRequested_ = false;
     bool shuttingDown_ = false;
-    QString waitingGame_;
-    QString extractingGame_;
     EmulatorStopper stopper_;
 };

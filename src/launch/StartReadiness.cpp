@@ -1,18 +1,30 @@
 #include "launch/StartReadiness.h"
 
 #include "platform/FileNameResolver.h"
+#include "platform/PathRules.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+QString stagingFolderOf(const QString& emulatorFolder, const QString& game)
+{
+    return withTrailingSeparator(Modulo2::resolvePath(emulatorFolder, game));
+}
+
 QString stagingFolderProblem(const QString& emulatorFolder, const QString& game)
 {
     if (game.isEmpty())
-        return QStringLiteral("The game has no name.");
-    if (QFileInfo(Modulo2::resolvePath(emulatorFolder, game)).isDir())
+        return QStringLiteral("The selected game has no name.");
+    const QString folder = stagingFolderOf(emulatorFolder, game);
+    if (QFileInfo(folder).isDir())
         return {};
-    return QStringLiteral("Cannot start: the game's folder %1 is missing. Create it inside the emulator folder.")
-        .arg(QDir::toNativeSeparators(emulatorFolder + game) + QDir::separator());
+    return QStringLiteral("The game's folder %1 does not exist. Create it inside the emulator folder to play %2.")
+        .arg(QDir::toNativeSeparators(folder), game);
+}
+
+QString cannotStartText(const QString& problem)
+{
+    return problem.isEmpty() ? problem : QStringLiteral("Cannot start: ") + problem;
 }
 
 void FailedArchives::note(const QString& archive, const QString& problem)
@@ -33,5 +45,5 @@ QString FailedArchives::problemOf(const QString& archive) const
     const QFileInfo info(archive);
     if (info.lastModified() != found->modified || (info.exists() ? info.size() : -1) != found->size)
         return {}; // replaced or repaired since: worth another try
-    return QStringLiteral("Cannot start: ") + found->problem;
+    return cannotStartText(found->problem);
 }

@@ -8,9 +8,16 @@
 #include <QHash>
 #include <QString>
 
-// "" when the staging folder <emulator folder>/GAME/ is there (in any letter
-// case, as the start finds it), else the reason in plain words.
+// The staging folder <emulator folder>/GAME/, found in any letter case, with
+// its trailing separator: the folder a start extracts into.
+QString stagingFolderOf(const QString& emulatorFolder, const QString& game);
+
+// "" when that staging folder is there, else why the game cannot start, in
+// plain words: the start's warning and the list's reason alike.
 QString stagingFolderProblem(const QString& emulatorFolder, const QString& game);
+
+// A problem as the list names it: "Cannot start: " and the problem; "" for "".
+QString cannotStartText(const QString& problem);
 
 // Archives whose extraction failed, with the reason, until the file changes
 // or a later extraction of it succeeds.

@@ -335,7 +335,7 @@ bool Extraction::extractOther(const QString& archivePath)
 {
     ArchiveReader reader(archive_read_new());
     if (!reader)
-        return fail(QStringLiteral("The archive %1 could not be read: out of memory.").arg(archiveName_));
+        return fail(QStringLiteral("The archive %1 could not be read: %2.").arg(archiveName_, ArchiveLibrary::noReaderReason()));
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
     const int opened = Modulo2::openBySystemName(

@@ -283,7 +283,7 @@ void ZipEntryReader::unpackWithLibrary(const ZipDirectoryEntry& entry, Delivery&
     EntryStream stream(archive_, entry);
     ArchiveReader reader(archive_read_new());
     if (!reader) {
-        delivery.unpackFault(QStringLiteral("out of memory"));
+        delivery.unpackFault(ArchiveLibrary::noReaderReason());
         return;
     }
     archive_read_support_format_zip_streamable(reader.get());

@@ -1,12 +1,12 @@
 #include "platform/DrawingRender.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QResource>
-#ifndef MARQUEE_WITHOUT_QT_SVG
-#include <QSvgRenderer>
-#endif
+#include <QBuffer>
+#include <QImageReader>
 
 #include <cstring>
 
@@ -43,19 +43,55 @@ QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRati
     picture.setDevicePixelRatio(pixelRatio);
     return picture;
 #else
-    QSvgRenderer renderer(file);
-    if (!renderer.isValid())
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
         return {};
-    const QSize fitted = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
-    QPixmap picture(fitted * pixelRatio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    painter.end();
-    picture.setDevicePixelRatio(pixelRatio);
+    QImageReader reader(&source, "svg");
+    const QSize fitted = reader.size().scaled(size, Qt::KeepAspectRatio);
+    QPixmap picture = QPixmap::fromImage(renderSvg(reader, fitted * pixelRatio, Qt::transparent));
+    if (!picture.isNull())
+        picture.setDevicePixelRatio(pixelRatio);
     return picture;
 #endif
 }
+
+#ifndef MARQUEE_WITHOUT_QT_SVG
+QImage renderSvg(QImageReader& reader, const QSize& size, const QColor& background)
+{
+    // Qt's SVG image plugin renders the whole drawing into the size asked,
+    // over the background, as QSvgRenderer would into such a picture; going
+    // through it opens Qt Svg when a drawing is first rendered rather than
+    // at every start.
+    if (size.isEmpty() || !reader.canRead())
+        return {};
+    reader.setScaledSize(size);
+    reader.setBackgroundColor(background);
+    QImage picture = reader.read();
+    if (picture.size() != size)
+        return {};
+    return picture;
+}
+
+QImage renderSvg(const QByteArray& drawing, const QSize& size, const QColor& background)
+{
+    QBuffer buffer;
+    buffer.setData(drawing);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, "svg");
+    return renderSvg(reader, size, background);
+}
+
+QSize svgDefaultSize(const QByteArray& drawing)
+{
+    QBuffer buffer;
+    buffer.setData(drawing);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, "svg");
+    return reader.canRead() ? reader.size() : QSize();
+}
+#endif
 
 QPixmap prerenderedDrawing(const QString& drawing, const QSize& size)
 {

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QColor>
+#include <QImageReader>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -21,6 +23,17 @@ QPixmap renderDrawing(const QString& resource, const QSize& size);
 // `pixelRatio` device pixels each; a null picture for no readable drawing.
 // A build without Qt Svg scales the build's picture for `size` instead.
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio);
+
+#ifndef MARQUEE_WITHOUT_QT_SVG
+// The drawing that `reader` (of format "svg") or `drawing` holds, rendered
+// whole into `size` pixels over `background`; a null picture for no readable
+// drawing or an empty size.
+QImage renderSvg(QImageReader& reader, const QSize& size, const QColor& background);
+QImage renderSvg(const QByteArray& drawing, const QSize& size, const QColor& background);
+
+// The size the drawing asks for; an invalid size for no readable drawing.
+QSize svgDefaultSize(const QByteArray& drawing);
+#endif
 
 // The build's picture of the drawing for `size` at a pixel ratio of 1, or
 // a null picture where the build rendered none.

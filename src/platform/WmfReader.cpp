@@ -5,16 +5,18 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <QPainter>
-#include <QSvgRenderer>
+#include "platform/DrawingRender.h"
 
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+
+#include <dlfcn.h>
 #endif
 
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -109,19 +111,77 @@ bool playable(const QByteArray& data)
 }
 
 #ifndef Q_OS_WIN
+// libwmf is opened when the first metafile is shown rather than at every
+// start (a metafile screenshot is rare); its functions, all or none.
+struct WmfLibrary
+{
+    decltype(&::wmf_api_create) api_create = nullptr;
+    decltype(&::wmf_api_destroy) api_destroy = nullptr;
+    decltype(&::wmf_svg_function) svg_function = nullptr;
+    decltype(&::wmf_mem_open) mem_open = nullptr;
+    decltype(&::wmf_mem_close) mem_close = nullptr;
+    decltype(&::wmf_scan) scan = nullptr;
+    decltype(&::wmf_display_size) display_size = nullptr;
+    decltype(&::wmf_stream_create) stream_create = nullptr;
+    decltype(&::wmf_stream_destroy) stream_destroy = nullptr;
+    decltype(&::wmf_play) play = nullptr;
+    decltype(&::wmf_free) free = nullptr;
+    bool loaded = false;
+};
+
+WmfLibrary openWmfLibrary()
+{
+    WmfLibrary library;
+    void* handle = ::dlopen(MARQUEE_LIBWMF_NAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = ::dlerror();
+        qWarning("Metafile screenshots cannot be shown: %s", reason ? reason : MARQUEE_LIBWMF_NAME);
+        return library;
+    }
+    bool complete = true;
+    const auto resolve = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
+        if (!slot && complete) {
+            complete = false;
+            qWarning("Metafile screenshots cannot be shown: %s has no %s", MARQUEE_LIBWMF_NAME, name);
+        }
+    };
+    resolve(library.api_create, "wmf_api_create");
+    resolve(library.api_destroy, "wmf_api_destroy");
+    resolve(library.svg_function, "wmf_svg_function");
+    resolve(library.mem_open, "wmf_mem_open");
+    resolve(library.mem_close, "wmf_mem_close");
+    resolve(library.scan, "wmf_scan");
+    resolve(library.display_size, "wmf_display_size");
+    resolve(library.stream_create, "wmf_stream_create");
+    resolve(library.stream_destroy, "wmf_stream_destroy");
+    resolve(library.play, "wmf_play");
+    resolve(library.free, "wmf_free");
+    library.loaded = complete;
+    return library;
+}
+
+const WmfLibrary& wmfLibrary()
+{
+    static const WmfLibrary library = openWmfLibrary();
+    return library;
+}
+
 // Owns one libwmf session; destroying the API frees every block it handed out.
 class WmfSession
 {
 public:
     WmfSession()
     {
+        if (!wmf_.loaded)
+            return;
         wmfAPI_Options options;
         std::memset(&options, 0, sizeof options);
-        options.function = wmf_svg_function;
+        options.function = wmf_.svg_function;
         const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
+        if (wmf_.api_create(&api_, flags, &options) != wmf_E_None) {
             if (api_)
-                wmf_api_destroy(api_);
+                wmf_.api_destroy(api_);
             api_ = nullptr;
         }
     }
@@ -130,8 +190,8 @@ public:
         if (!api_)
             return;
         if (opened_)
-            wmf_mem_close(api_);
-        wmf_api_destroy(api_);
+            wmf_.mem_close(api_);
+        wmf_.api_destroy(api_);
     }
     WmfSession(const WmfSession&) = delete;
     WmfSession& operator=(const WmfSession&) = delete;
@@ -141,13 +201,13 @@ public:
         if (!api_)
             return {};
         data_ = std::move(data);
-        if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(data_.data()), static_cast<long>(data_.size()))
+        if (wmf_.mem_open(api_, reinterpret_cast<unsigned char*>(data_.data()), static_cast<long>(data_.size()))
             != wmf_E_None)
             return {};
         opened_ = true;
 
         wmfD_Rect box;
-        if (wmf_scan(api_, 0, &box) != wmf_E_None)
+        if (wmf_.scan(api_, 0, &box) != wmf_E_None)
             return {};
         // The placeable header's frame rather than the drawn extent, so that
         // margins and proportions stay. libwmf's device unit is the point.
@@ -163,7 +223,7 @@ public:
 
         unsigned int width = 0;
         unsigned int height = 0;
-        if (wmf_display_size(api_, &width, &height, 96.0, 96.0) != wmf_E_None || width == 0 || height == 0) {
+        if (wmf_.display_size(api_, &width, &height, 96.0, 96.0) != wmf_E_None || width == 0 || height == 0) {
             width = static_cast<unsigned int>(std::ceil(extentX));
             height = static_cast<unsigned int>(std::ceil(extentY));
         }
@@ -176,7 +236,7 @@ public:
         height = qMax(1u, static_cast<unsigned int>(height * scale));
 
         wmf_svg_t* device = WMF_SVG_GetData(api_);
-        device->out = wmf_stream_create(api_, nullptr);
+        device->out = wmf_.stream_create(api_, nullptr);
         if (!device->out)
             return {};
         device->bbox = box;
@@ -185,20 +245,21 @@ public:
         device->Description = nullptr;
 
         wmfD_Rect played_extent;
-        const wmf_error_t played = wmf_play(api_, 0, &played_extent);
+        const wmf_error_t played = wmf_.play(api_, 0, &played_extent);
         char* text = nullptr;
         unsigned long length = 0;
-        wmf_stream_destroy(api_, device->out, &text, &length);
+        wmf_.stream_destroy(api_, device->out, &text, &length);
         device->out = nullptr;
         QByteArray svg;
         if (played == wmf_E_None && text && length > 0)
             svg = QByteArray(text, static_cast<qsizetype>(length));
         if (text)
-            wmf_free(api_, text);
+            wmf_.free(api_, text);
         return svg;
     }
 
 private:
+    const WmfLibrary& wmf_ = wmfLibrary();
     wmfAPI* api_ = nullptr;
     bool opened_ = false;
     QByteArray data_;
@@ -338,19 +399,11 @@ QImage WmfReader::fromData(const QByteArray& data, const QSize& boxSize)
     const QByteArray svg = toSvg(data);
     if (svg.isEmpty())
         return {};
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return {};
-    QSize size = boxSize.isValid() && !boxSize.isEmpty() ? boxSize : renderer.defaultSize();
-    if (size.isEmpty())
+    QSize size = boxSize.isValid() && !boxSize.isEmpty() ? boxSize : Modulo2::svgDefaultSize(svg);
+    if (!size.isValid() || size.isEmpty())
         return {};
     size = size.boundedTo(QSize(kMaxSide, kMaxSide));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return image;
+    return Modulo2::renderSvg(svg, size, Qt::white);
 #endif
 }
 

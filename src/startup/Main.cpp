@@ -17,13 +17,41 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
+
+// Handles events until `done` holds. An application-wide quit makes exec()
+// return at once; `done` still decides the end, so wait without spinning.
+template <typename Done> void waitUntil(QEventLoop& loop, Done done)
+{
+    while (!done()) {
+        if (loop.exec() < 0 && !done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// Stops the emulator of an earlier run that its record names; true when it
+// no longer runs. No window is open yet: this waits here.
+bool stopEmulatorOfEarlierRun(const Modulo1::State& state)
+{
+    EarlierEmulator earlier;
+    std::optional<bool> stopped;
+    QEventLoop loop;
+    QObject::connect(&earlier, &EarlierEmulator::ended, &loop, [&](bool result) {
+        stopped = result;
+        loop.quit();
+    });
+    earlier.stop(state, EmulatorStopper::kDefaultGraceMs);
+    waitUntil(loop, [&] { return stopped.has_value(); });
+    return *stopped;
+}
 
 // The system asks the program to end: as EXIT answered with stop. Boxes and
 // dialogs open above the window are cancelled, so that whatever opened them
@@ -86,7 +114,7 @@ bool takeOverFromBackground(Modulo2::FolderLock& instance, const QString& progra
         return false;
     Modulo1::State waiting;
     waiting.setProgramFolder(programFolder);
-    if (!stopEarlierEmulator(waiting, EmulatorStopper::kDefaultGraceMs)) {
+    if (!stopEmulatorOfEarlierRun(waiting)) {
         Modulo2::showMessage(nullptr, kWarningTitle,
                              QStringLiteral("The emulator of %1 could not be stopped. End it yourself; MARQUEE "
                                             "then removes its files and ends.")
@@ -132,6 +160,13 @@ int Main(State& state, const QString& programFolder)
     QObject::connect(window.launcher(), &GameLauncher::windowLeftDuringWait, &window,
                      [&programFolder](const QString& game) { markBackgroundWait(programFolder, game); });
     window.exec();
+    // Closed while a start is under way ("Leave it running", a stop, the
+    // system's end): the start ends and cleans up without a window.
+    if (!window.launcher()->isIdle()) {
+        QEventLoop loop;
+        QObject::connect(window.launcher(), &GameLauncher::startOver, &loop, &QEventLoop::quit);
+        waitUntil(loop, [&window] { return window.launcher()->isIdle(); });
+    }
     QFile::remove(backgroundMarkPath(programFolder));
     return 0;
 }

@@ -210,8 +210,9 @@ TEST(GameList, GamesWithoutTheirFolderAreGreyedWithTheReasonAndStayInPlace)
     EXPECT_EQ(listed(window), (QStringList{"ALPHA", "BETA", "GAMMA"}));
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(window.cannotStartReason(0), "");
-    EXPECT_TRUE(window.cannotStartReason(1).contains("BETA")) << window.cannotStartReason(1).toStdString();
-    EXPECT_TRUE(window.cannotStartReason(1).contains("is missing"));
+    EXPECT_EQ(window.cannotStartReason(1),
+              "Cannot start: The game's folder " + QDir::toNativeSeparators(c.state.PathEmu + "BETA/")
+                  + " does not exist. Create it inside the emulator folder to play BETA.");
     EXPECT_EQ(window.cannotStartReason(2), "");
     // The marks follow the first paint.
     EXPECT_TRUE(QTest::qWaitFor([&] { return rowHasGreyText(list, 1); }, 5000));

@@ -43,6 +43,7 @@
 #include "settings/IniFile.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -113,7 +114,11 @@ int launch(const QStringList& args)
     request.romMode = 0;
     request.selectedIndex = 0;
     request.listGame = args[3];
+    QEventLoop over;
+    QObject::connect(&launcher, &GameLauncher::startOver, &over, &QEventLoop::quit);
     launcher.startGame(request);
+    if (!launcher.isIdle())
+        over.exec();
     say("done");
     Modulo2::setMessageHook({});
     return 0;
@@ -209,6 +214,7 @@ int wholeProgram(const QString& programFolder, Run run = Run::Idle, bool answer 
         say("window");
         if (run == Run::Idle)
             return;
+        QObject::connect(window->launcher(), &GameLauncher::extractionStarted, [] { say("extracting"); });
         QObject::connect(window->launcher(), &GameLauncher::emulatorStarted, [window, run](qint64 pid) {
             say("started " + QString::number(pid));
             if (run != Run::PlayAndLeave)

@@ -11,6 +11,7 @@
 #include "launch/StagingRecord.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/StartOver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -252,7 +253,9 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     QTimer strike;
     QObject::connect(&strike, &QTimer::timeout, [&] {
         const qint64 pid = c.emulatorPid();
-        if (struck || pid <= 0)
+        // Only while the emulator is waited for: once it has ended, the
+        // clean-up may come before this timer's next turn.
+        if (struck || pid <= 0 || !launcher.isWaiting())
             return;
         struck = true;
         whileRunning = c.stagingTree();
@@ -273,7 +276,7 @@ TEST_P(EmulatorFault, WaitEndsAndEverythingExtractedIsRemoved)
     request.romMode = 0;
     request.selectedIndex = 0;
     request.listGame = "GAME";
-    launcher.startGame(request);
+    EXPECT_TRUE(startAndWait(launcher, request));
     strike.stop();
     releaseEmulator(c, 0);
 

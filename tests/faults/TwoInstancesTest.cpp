@@ -11,6 +11,7 @@
 #include "platform/ProcessProbe.h"
 #include "settings/IniFile.h"
 #include "startup/Main.h"
+#include "support/StartOver.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +161,7 @@ TEST(TwoInstances, AProgramFolderThatIsTheEmulatorFolderStillStagesItsGames)
     request.listGame = "GAME";
     {
         Watchdog watchdog("a start from a program folder that is the emulator folder");
-        launcher.startGame(request);
+        EXPECT_TRUE(startAndWait(launcher, request));
     }
     EXPECT_EQ(shown, QStringList());
     EXPECT_TRUE(stagedWhileRunning.contains("A.ROM")) << stagedWhileRunning.join(' ').toStdString();
@@ -237,7 +238,7 @@ TEST(TwoInstances, AStagingThatAnotherProcessHoldsIsNeitherRecoveredNorDisturbed
     LaunchRequest request;
     request.selectedIndex = 0;
     request.listGame = "GAME";
-    launcher.startGame(request);
+    EXPECT_TRUE(startAndWait(launcher, request));
     EXPECT_EQ(shown, QStringList{kStagingHeldMessage});
     EXPECT_EQ(c.stagingTree(), staged);
     QFile file(StagingRecord::pathFor(c.state));
@@ -303,7 +304,7 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
     {
         // Staged beside the first one, this start would wait for ever.
         Watchdog watchdog("a second copy's PLAY in the shared emulator folder");
-        launcher.startGame(request);
+        EXPECT_TRUE(startAndWait(launcher, request));
     }
     EXPECT_EQ(shown, QStringList{kEmulatorFolderHeldMessage.arg(
                          QDir::toNativeSeparators(QFileInfo(c.listingFile()).absolutePath()))});
@@ -321,7 +322,7 @@ TEST(TwoInstances, ACopyFromAnotherProgramFolderLeavesTheGameInTheSharedEmulator
 
     // Once the first one's game has ended, the second one plays.
     shown.clear();
-    launcher.startGame(request);
+    EXPECT_TRUE(startAndWait(launcher, request));
     EXPECT_EQ(shown, QStringList());
     EXPECT_EQ(c.stagingTree(), before);
     EXPECT_FALSE(QFile::exists(c.listingFile()));

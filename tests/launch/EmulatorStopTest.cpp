@@ -7,6 +7,7 @@
 #include "launch/LaunchLog.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/StartOver.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,7 +130,7 @@ TEST(EmulatorStop, AnEmulatorThatEndedWhileAskedIsNotStoppedAndItsNumberIsLeftAl
                 launcher.startGame(g.request());
         });
         LaunchLogLines log;
-        launcher.startGame(g.request());
+        EXPECT_TRUE(startAndWait(launcher, g.request()));
 
         if (stranger == 0)
             GTEST_SKIP() << "no unrelated process could be given the emulator's number: " << why;
@@ -188,7 +189,7 @@ TEST(EmulatorStop, AnEmulatorBehindALauncherScriptIsStoppedOrWhatCannotBeIsNamed
             launcher.startGame(g.request());
         });
         LaunchLogLines log;
-        launcher.startGame(g.request());
+        EXPECT_TRUE(startAndWait(launcher, g.request()));
 
         ASSERT_GT(real, 0);
         // The wait lasted until the real emulator was gone: its files were

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "support/MessageBoxPrompts.h"
 #include "support/MessageRecorder.h"
+#include "support/StartOver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,7 +84,7 @@ TEST(Extraction, CancelStopsALongExtractionAndUndoesTheStaging)
         if (fraction > 0 && launcher.isExtracting())
             launcher.cancelExtraction();
     });
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
 
     EXPECT_FALSE(launcher.isExtracting());
     ASSERT_FALSE(seen.empty());
@@ -127,6 +128,7 @@ TEST(Extraction, TheWindowRepaintsShowsProgressAndLocksItsStartsDuring30000Entri
     QObject::connect(&launcher, &GameLauncher::extractionFinished, [&] { paintsAtEnd = counter.paints; });
 
     play->click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
 
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(g.report().found);
@@ -161,6 +163,7 @@ TEST(Extraction, ExitDuringAnExtractionAsksAndAYesStopsItAndCloses)
         window.Button_Exit_Click();
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
 
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains("extracting PUZZLE")) << questions[0].toStdString();
@@ -193,7 +196,7 @@ TEST(Extraction, ArchivesThatCannotBeStagedStopTheStartWithABox)
         g.root.write("roms/Puzzle.zip", c.archive);
         MessageRecorder messages;
         GameLauncher launcher(g.state, messageBoxPrompts());
-        launcher.startGame(g.request());
+        EXPECT_TRUE(startAndWait(launcher, g.request()));
         ASSERT_EQ(messages.shown.size(), 1u) << c.what;
         EXPECT_EQ(messages.shown[0].title, "!!WARNING!!") << c.what;
         for (const QString& words : c.said)
@@ -210,7 +213,7 @@ TEST(Extraction, EntriesLeftOutOfAGameThatStartsAreCountedAndNamed)
                                             {.name = "esc\x1b[2J.rom", .data = "3"}}));
     MessageRecorder messages;
     GameLauncher launcher(g.state, messageBoxPrompts());
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
     ASSERT_EQ(messages.shown.size(), 1u);
     const QString text = messages.shown[0].text;
     EXPECT_TRUE(text.contains("1 entry of Puzzle.zip was not extracted:\nesc\\x1b[2J.rom: ")) << text.toStdString();

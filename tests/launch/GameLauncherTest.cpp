@@ -12,6 +12,7 @@
 #include "platform/FileNameResolver.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/StartOver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +46,7 @@ TEST(GameLauncher, ArchiveModeStagesRunsWaitsAndCleansUp)
         listingDuringRun = g.root.read("emu/Tmp.txt");
     });
 
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
 
     EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
     EXPECT_FALSE(launcher.isWaiting());
@@ -100,7 +101,7 @@ TEST(GameLauncher, AGameNameWithBlanksQuotesOrBackslashesReachesTheEmulatorAsOne
         r.listArchive = c.archive;
         r.options.VideoMode = 1;
         r.options.FM = 1;
-        launcher.startGame(r);
+        EXPECT_TRUE(startAndWait(launcher, r));
 
         EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
         const StandinReport report = collection.report();
@@ -122,7 +123,7 @@ TEST(GameLauncher, ArchiveModeWithNoSelectionWarnsAndTouchesNothing)
     GameLauncher launcher(g.state, messages.prompts());
     LaunchRequest r = g.request();
     r.selectedIndex = -1;
-    launcher.startGame(r);
+    EXPECT_TRUE(startAndWait(launcher, r));
     ASSERT_EQ(messages.warnings.size(), 1);
     EXPECT_EQ(messages.warnings[0], "Select the game from the list");
     EXPECT_FALSE(g.report().found);
@@ -148,7 +149,7 @@ TEST(GameLauncher, FolderModeStartsAtOnceWithoutStaging)
         LaunchRequest r = g.request(1);
         r.selectedIndex = -1; // the guard passes in folder mode
         r.folderGame = c.folderGame;
-        launcher.startGame(r);
+        EXPECT_TRUE(startAndWait(launcher, r));
         EXPECT_FALSE(launcher.isWaiting());
         EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
@@ -167,7 +168,7 @@ TEST(GameLauncher, FolderModeWithoutAStartableEmulatorSaysSo)
     Game g(false);
     PromptRecorder messages;
     GameLauncher launcher(g.state, messages.prompts());
-    launcher.startGame(g.request(1));
+    EXPECT_TRUE(startAndWait(launcher, g.request(1)));
     ASSERT_EQ(messages.warnings.size(), 1);
     EXPECT_TRUE(messages.warnings[0].contains("was not found")) << messages.warnings[0].toStdString();
     g.expectClean("folder mode without an emulator");
@@ -213,7 +214,7 @@ TEST(GameLauncher, EachFailingStepSaysWhatFailedAndLeavesNothing)
         FileNameResolver::shared().clear();
         PromptRecorder messages;
         GameLauncher launcher(g.state, messages.prompts());
-        launcher.startGame(g.request());
+        EXPECT_TRUE(startAndWait(launcher, g.request()));
         qputenv("PATH", path);
         ASSERT_EQ(messages.warnings.size(), 1) << c.what << ": " << messages.joinedWarnings().toStdString();
         EXPECT_TRUE(messages.warnings[0].contains(c.message)) << c.what << ": " << messages.warnings[0].toStdString();
@@ -233,7 +234,7 @@ TEST(GameLauncher, HostileEntriesAreReportedAndTheGameStillStarts)
     g.archiveBytes = g.root.read("roms/Puzzle.zip");
     PromptRecorder messages;
     GameLauncher launcher(g.state, messages.prompts());
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
     ASSERT_EQ(messages.warnings.size(), 1);
     EXPECT_TRUE(messages.warnings[0].contains("../escape.rom")) << messages.warnings[0].toStdString();
     EXPECT_TRUE(g.report().entries.contains("PUZZLE/PUZZLE.ROM"));
@@ -257,12 +258,12 @@ TEST(GameLauncher, AFolderThatTookAnExtractedFilesPlaceIsNamedAtTheNextStart)
     PromptRecorder messages;
     GameLauncher launcher(g.state, messages.prompts());
 
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
     EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
     EXPECT_EQ(treeOf(g.staging), (QStringList{"PUZZLE.ROM", "PUZZLE.ROM/save"}));
 
     QFile::remove(g.reportPath());
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
     ASSERT_EQ(messages.warnings.size(), 1);
     EXPECT_EQ(messages.warnings[0], "1 entry of Puzzle.zip was not extracted:\n"
                                     "PUZZLE.ROM: a folder of that name stands where the file belongs");
@@ -281,12 +282,12 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
     int starts = 0;
     QObject::connect(&launcher, &GameLauncher::emulatorStarted, [&] {
         ++starts;
-        // The nested wait delivers events: start again from inside it.
+        // The window stays live during the run: start again meanwhile.
         launcher.startGame(g.request());
         launcher.startGame(g.request(1));
         g.root.write("release", "");
     });
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
     EXPECT_EQ(starts, 1);
     // Each is asked whether to stop the running emulator; the answer is no.
     EXPECT_TRUE(messages.warnings.isEmpty()) << messages.joinedWarnings().toStdString();
@@ -299,11 +300,20 @@ TEST(GameLauncher, ASecondStartDuringTheWaitIsRefusedAndTheFirstStillCleansUp)
 
 #ifdef Q_OS_LINUX
 // An emulator of an earlier, killed run still holds its staging: the next
-// start asks, stops it (it ignores the terminate signal) and goes on.
+// start asks, stops it (it ignores the terminate signal) and goes on; unless
+// the program ends while it is being stopped.
 TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
 {
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped" : "left running");
+    struct Case
+    {
+        const char* what;
+        bool stop;
+        bool programEndsMeanwhile;
+    };
+    for (const Case& c : {Case{"left running", false, false}, Case{"stopped", true, false},
+                          Case{"stopped as the program ends", true, true}}) {
+        SCOPED_TRACE(c.what);
+        const bool stop = c.stop;
         Game g;
         // The earlier run staged the game and started its emulator, then was killed.
         const QString recordPath = StagingRecord::pathFor(g.state);
@@ -337,12 +347,17 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         GameLauncher launcher(g.state, prompts.prompts());
         launcher.setStopGraceMs(200);
         launcher.startGame(g.request());
+        if (c.programEndsMeanwhile) {
+            EXPECT_EQ(launcher.phase(), GameLauncher::Phase::Preparing);
+            launcher.endForShutdown();
+        }
+        EXPECT_TRUE(waitForStartOver(launcher));
 
         ASSERT_EQ(prompts.questions.size(), 1) << prompts.joinedWarnings().toStdString();
         EXPECT_TRUE(prompts.questions[0].contains("started earlier is still running"))
             << prompts.questions[0].toStdString();
         EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.joinedWarnings().toStdString();
-        EXPECT_EQ(g.report().found, stop);
+        EXPECT_EQ(g.report().found, stop && !c.programEndsMeanwhile);
         if (stop) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return hung.state() == QProcess::NotRunning; }, 5000));
             EXPECT_EQ(hung.exitStatus(), QProcess::CrashExit);
@@ -425,7 +440,7 @@ TEST(LaunchLog, OneLineForEachStartAndEndWithWhatTheCleanUpDid)
             g.root.write("release", "");
         });
         LaunchLogLines log;
-        launcher.startGame(g.request(c.mode));
+        EXPECT_TRUE(startAndWait(launcher, g.request(c.mode)));
         QStringList expected = c.expected(g);
         // "*" stands for the system's own words.
         if (expected.size() == 2 && expected[1].contains('*') && log.collected.size() == 1)
@@ -500,7 +515,7 @@ TEST(LaunchLog, ANameWithControlCharactersStaysOnItsOwnLines)
         r.selectedIndex = 0;
         r.listGame = game;
         LaunchLogLines log;
-        launcher.startGame(r);
+        EXPECT_TRUE(startAndWait(launcher, r));
         EXPECT_TRUE(c.report().found) << "the game was started";
         expectHarmless(log.collected, {"start ", "end "});
     }
@@ -513,7 +528,7 @@ TEST(LaunchLog, ANameWithControlCharactersStaysOnItsOwnLines)
         LaunchRequest r = g.request(Modulo1::kFolderMode);
         r.folderGame = evil;
         LaunchLogLines log;
-        launcher.startGame(r);
+        EXPECT_TRUE(startAndWait(launcher, r));
         expectHarmless(log.collected, {"start "});
         QTest::qWait(400); // let the detached stand-in end before its folder goes
     }
@@ -534,7 +549,7 @@ TEST(KilledWait, Child)
     LaunchRequest r;
     r.selectedIndex = 0;
     r.listGame = "PUZZLE";
-    launcher.startGame(r); // waits until the parent kills this process
+    EXPECT_TRUE(startAndWait(launcher, r)); // waits until the parent kills this process
 }
 
 TEST(KilledWait, TheNextStartRemovesWhatTheKilledProgramStaged)

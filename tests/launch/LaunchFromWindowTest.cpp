@@ -10,9 +10,11 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessProbe.h"
 #include "support/MessageRecorder.h"
+#include "support/StartOver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -83,6 +85,7 @@ TEST(GameLauncher, ExitDuringTheWaitAsksAndCleansUpAfterTheEmulatorEnds)
         g.root.write("release", "");
     });
     window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_TRUE(waitForStartOver(launcher));
 
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(asked.answers, (QStringList{"Stop it and close", "Leave it running", "Cancel"}));
@@ -120,6 +123,7 @@ TEST(GameLauncher, PlayDoubleClickAndEnterOfTheMainWindowStartTheGame)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         start(window);
+        ASSERT_TRUE(waitForStartOver(*window.launcher())) << what;
         EXPECT_TRUE(messages.shown.empty()) << what << ": " << messages.joinedTexts().toStdString();
         EXPECT_TRUE(g.report().found) << what;
         EXPECT_EQ(g.report().arguments.value(0), "puzzle") << what;
@@ -153,6 +157,7 @@ TEST(GameLauncher, EnterStartsOnceWhenTheProgramLosesActivationDuringTheWait)
     });
 
     QTest::keyPress(list, Qt::Key_Return);
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
     QTest::qWait(100);
 
     EXPECT_EQ(starts, 1);
@@ -180,6 +185,7 @@ TEST(GameLauncher, WhenTheEmulatorEndsTheWindowTakesTheKeyboardBack)
         g.root.write("release", "");
     });
     window.Button_Run_Click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
     EXPECT_TRUE(lostItDuringTheRun);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 3000));
     EXPECT_EQ(QApplication::focusWidget(), window.findChild<QListWidget*>("ListGame"));
@@ -192,11 +198,18 @@ TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
     g.root.write("roms/Puzzle.zip", "PK\x03\x04 broken");
     MessageRecorder messages;
     Form_Main window(g.state);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidgetItem* entry = window.findChild<QListWidget*>("ListGame")->item(0);
+    QTest::qWait(300); // the list's marks begin once its first frame is up
     EXPECT_EQ(window.cannotStartReason(0), "") << "nothing is known against it before a start";
 
     window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
     ASSERT_EQ(messages.shown.size(), 1u);
     const QString reason = window.cannotStartReason(0);
+    // The selected entry tells a screen reader at once, not at its next repaint.
+    EXPECT_EQ(entry->data(Qt::AccessibleDescriptionRole).toString(), reason);
     EXPECT_TRUE(reason.startsWith("Cannot start: The archive")) << reason.toStdString();
     EXPECT_TRUE(reason.contains("damaged")) << reason.toStdString();
     EXPECT_FALSE(g.report().found);
@@ -206,9 +219,26 @@ TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
     g.root.write("roms/Puzzle.zip", g.archiveBytes);
     EXPECT_EQ(window.cannotStartReason(0), "");
     window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
     EXPECT_EQ(messages.shown.size(), 1u) << messages.joinedTexts().toStdString();
     EXPECT_TRUE(g.report().found);
     g.expectClean("after the repaired archive's run");
+}
+
+TEST(GameLauncher, AMissingGameFolderIsToldInTheSameWordsByTheListAndByTheStart)
+{
+    Game g;
+    QDir(g.staging).removeRecursively();
+    FileNameResolver::shared().clear();
+    MessageRecorder messages;
+    Form_Main window(g.state);
+    const QString reason = window.cannotStartReason(0);
+    window.findChild<QAbstractButton*>("Button_Run")->click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.joinedTexts().toStdString();
+    EXPECT_EQ(reason, "Cannot start: " + messages.shown[0].text);
+    EXPECT_TRUE(messages.shown[0].text.contains(QDir::toNativeSeparators(g.staging))) << reason.toStdString();
+    EXPECT_FALSE(g.report().found);
 }
 
 #ifdef Q_OS_LINUX
@@ -249,6 +279,7 @@ TEST(GameLauncher, AHungEmulatorIsStoppedWithItsWholeGroupAndItsFilesAreRemoved)
         });
         LaunchLogLines log;
         QTest::mouseClick(window.findChild<QAbstractButton*>("Button_Run"), Qt::LeftButton);
+        ASSERT_TRUE(waitForStartOver(*window.launcher()));
         Modulo2::setQuestionHook({});
         Modulo2::setChoiceHook({});
 
@@ -291,6 +322,7 @@ TEST(GameLauncher, AnArchiveWithSeveralDotsStartsFromItsOwnFile)
     for (int row : {0, 1}) {
         list->setCurrentRow(row);
         window.Button_Run_Click();
+        ASSERT_TRUE(waitForStartOver(*window.launcher()));
         EXPECT_TRUE(messages.shown.empty()) << messages.joinedTexts().toStdString();
         const StandinReport report = c.report();
         ASSERT_TRUE(report.found) << row;

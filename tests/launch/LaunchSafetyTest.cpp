@@ -7,6 +7,7 @@
 #include "launch/GameLauncher.h"
 #include "launch/StagingMessages.h"
 #include "support/PromptRecorder.h"
+#include "support/StartOver.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ TEST(LaunchTraps, AListingNameThatIsALinkPipeOrDeviceIsReplacedNeverWrittenThrou
                          [&] { listingDuringRun = g.root.read(QStringLiteral("emu/") + c.name); });
         {
             Watchdog watchdog(c.what);
-            launcher.startGame(g.request());
+            EXPECT_TRUE(startAndWait(launcher, g.request()));
         }
 
         EXPECT_TRUE(messages.warnings.empty()) << c.what << ": " << messages.joinedWarnings().toStdString();
@@ -95,7 +96,7 @@ TEST(LaunchTraps, ARecordNameThatIsALinkOrPipeLeavesWhatItLeadsToAsItWas)
         GameLauncher launcher(g.state, messages.prompts());
         {
             Watchdog watchdog(c.what);
-            launcher.startGame(g.request());
+            EXPECT_TRUE(startAndWait(launcher, g.request()));
         }
 
         EXPECT_TRUE(messages.warnings.empty()) << c.what << ": " << messages.joinedWarnings().toStdString();
@@ -115,7 +116,7 @@ TEST(LaunchTraps, AStagingFolderThatIsALinkReceivesNothing)
     ASSERT_TRUE(QFile::link(elsewhere, withoutSeparator(g.staging)));
     PromptRecorder messages;
     GameLauncher launcher(g.state, messages.prompts());
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
 
     ASSERT_EQ(messages.warnings.size(), 1) << messages.joinedWarnings().toStdString();
     EXPECT_TRUE(messages.joinedWarnings().contains("link")) << messages.joinedWarnings().toStdString();
@@ -136,7 +137,7 @@ TEST(LaunchTraps, AStagingFolderSwappedForALinkDuringTheGameIsCleanedWhereItWasS
         ASSERT_TRUE(QDir().rename(withoutSeparator(g.staging), moved));
         ASSERT_TRUE(QFile::link(g.root.path() + "precious", withoutSeparator(g.staging)));
     });
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
 
     EXPECT_EQ(treeOf(g.root.path() + "precious"), (QStringList{"PUZZLE.ROM", "sub", "sub/B.ROM"}));
     EXPECT_TRUE(treeOf(moved).isEmpty());
@@ -164,7 +165,7 @@ TEST(LaunchTraps, AProgramFolderThatCannotHoldTheRecordIsExplainedInPlainWords)
             g.root.makeFolder("app/.marquee-staging");
         PromptRecorder messages;
         GameLauncher launcher(g.state, messages.prompts());
-        launcher.startGame(g.request());
+        EXPECT_TRUE(startAndWait(launcher, g.request()));
         QFile::setPermissions(g.state.AppDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         ASSERT_EQ(messages.warnings.size(), 1) << c.what;
@@ -197,7 +198,7 @@ TEST(LaunchTraps, ASecondStartFromAMessageShownDuringTheFirstIsRefusedAndTheFirs
     };
     GameLauncher launcher(g.state, prompts);
     current = &launcher;
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
 
     ASSERT_EQ(nestedMessages.size(), 1) << nestedMessages.join(" | ").toStdString();
     EXPECT_TRUE(nestedMessages.front().startsWith("MARQUEE is still preparing PUZZLE.")) << nestedMessages.front().toStdString();

@@ -5,6 +5,7 @@
 #include "launch/GameLauncher.h"
 #include "platform/ProcessProbe.h"
 #include "support/PromptRecorder.h"
+#include "support/StartOver.h"
 
 #include <QFile>
 #include <QTest>
@@ -39,7 +40,7 @@ TEST(WindowsStart, TheLineAsBuiltAndTheWindowStyleOfEachMode)
             request.selectedIndex = -1;
             request.folderGame = c.folderGame;
         }
-        launcher.startGame(request);
+        EXPECT_TRUE(startAndWait(launcher, request));
         EXPECT_TRUE(messages.warnings.empty()) << messages.joinedWarnings().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found; }, 20000));
         const StandinReport report = g.report();
@@ -64,7 +65,7 @@ TEST(WindowsStart, TheStopEndsTheEmulatorAndWhatItStarted)
         ASSERT_TRUE(QTest::qWaitFor([&] { return g.report().found && QFile::exists(helperFile); }, 20000));
         launcher.stopEmulator();
     });
-    launcher.startGame(g.request());
+    EXPECT_TRUE(startAndWait(launcher, g.request()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cleaned; }, 20000));
 
     QFile pidFile(helperFile);

@@ -79,6 +79,23 @@ foreach(section .symtab .debug_info)
   endif()
 endforeach()
 
+# The archive and metafile libraries and Qt Svg are opened when an archive,
+# a metafile or a drawing first needs them: the program's start does not
+# load them, nor the libraries they bring.
+execute_process(COMMAND "${READELF}" --dynamic --wide "${root}/bin/marquee"
+  RESULT_VARIABLE result OUTPUT_VARIABLE dynamic ERROR_VARIABLE dynamic)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "readelf cannot read the installed program's dynamic section:\n${dynamic}")
+endif()
+if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*libQt6Core")
+  message(FATAL_ERROR "no NEEDED entries found in the installed program:\n${dynamic}")
+endif()
+foreach(library libarchive libwmf libQt6Svg)
+  if(dynamic MATCHES "\\(NEEDED\\)[^\n]*${library}")
+    message(FATAL_ERROR "the installed program loads ${library} at its start:\n${dynamic}")
+  endif()
+endforeach()
+
 # --- the menu entry starts the program, for a prefix that needs quoting
 # (No "%": GLib looks for the program before it turns "%%" back into "%".)
 set(prefix "${SCRATCH}/my games \"best\" $HOME")
