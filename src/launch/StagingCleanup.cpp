@@ -23,7 +23,7 @@ namespace {
 // Deletions share out among at most this many threads, each with at least
 // this many files.
 constexpr qsizetype kCleanupThreads = 4;
-constexpr qsizetype kFilesPerCleanupThread = 500;
+constexpr qsizetype kFilesPerCleanupThread = 50;
 
 // The listing file's bytes: a regular file only, never more than was written.
 QByteArray readListing(const StagingRecord::Contents& record)
