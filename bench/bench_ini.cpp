@@ -209,7 +209,7 @@ void saveOneGameBench(benchmark::State& state, const QByteArray& bytes)
     for (auto _ : state) {
         const QString v = QString::number(++i % 2);
         const auto saved = Modulo1::SaveOptionsGame(gameName(kGames / 2), {v, v, v, v, v, v, v, v}, file);
-        if (saved.status() != IniWriteResult::Status::Written)
+        if (saved.status() != IniWriteResult::Status::Done)
             state.SkipWithError("the save did not write");
     }
     state.counters["file_bytes"] = double(QFile(file).size());

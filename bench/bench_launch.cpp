@@ -100,10 +100,10 @@ struct Fixture
     StagingRecord::Contents extract(const QString& staging)
     {
         StagingRecord stagingRecord;
-        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+        stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
-        if (!result.ok || result.filesWritten != kFiles)
-            qFatal("extraction failed: %s", qPrintable(result.error));
+        if (!result.ok() || result.filesWritten != kFiles)
+            qFatal("extraction failed: %s", qPrintable(result.message()));
         return *StagingRecord::read(stagingRecord.path());
     }
 };
@@ -171,7 +171,7 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         state.PauseTiming();
         const QString staging = f.freshStaging();
         StagingRecord stagingRecord;
-        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt", nullptr);
+        stagingRecord.begin(f.root + ".marquee-staging", staging, f.root + "emu/Tmp.txt");
         state.ResumeTiming();
         ExtractionJob job(f.archive, staging, stagingRecord);
         UnZipResult result;
@@ -182,7 +182,7 @@ void BM_UnZipOnItsOwnThread(benchmark::State& state)
         });
         job.start();
         loop.exec();
-        if (!result.ok || result.filesWritten != kFiles)
+        if (!result.ok() || result.filesWritten != kFiles)
             state.SkipWithError("extraction failed");
     }
 }
@@ -222,7 +222,7 @@ QString beginEmptyStaging(const QString& root, const QString& game, StagingRecor
     QDir(staging).removeRecursively();
     QDir().mkpath(staging);
     FileNameResolver::shared().clear();
-    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt", nullptr);
+    stagingRecord.begin(root + ".marquee-staging", staging, root + "emu/Tmp.txt");
     return staging;
 }
 
@@ -259,7 +259,7 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
         const QString staging = beginEmptyStaging(root, "MANY", stagingRecord);
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
-        if (!result.ok || result.filesWritten != files)
+        if (!result.ok() || result.filesWritten != files)
             state.SkipWithError("extraction failed");
         state.PauseTiming();
         stagingRecord.discard();
@@ -357,11 +357,11 @@ void BM_ManyTinyFilesInTurns(benchmark::State& state)
             const QString unzipFolder = freshFolder();
             StagingRecord stagingRecord;
             FileNameResolver::shared().clear();
-            stagingRecord.begin(tiny.root + ".marquee-staging", oursFolder, tiny.root + "emu/Tmp.txt", nullptr);
+            stagingRecord.begin(tiny.root + ".marquee-staging", oursFolder, tiny.root + "emu/Tmp.txt");
             const bool ok = runRound(round,
                                      {[&] {
                                           const UnZipResult result = Modulo2::UnZip(tiny.archive, oursFolder, stagingRecord);
-                                          return result.ok && result.filesWritten == files;
+                                          return result.ok() && result.filesWritten == files;
                                       },
                                       [&] {
                                           return QProcess::execute("bsdtar", {"-xf", tiny.archive, "-C", bsdtarFolder}) == 0;
@@ -407,15 +407,15 @@ void BM_CleanUpManyTinyFilesInTurns(benchmark::State& state)
             {
                 StagingRecord forRm;
                 QDir().mkpath(rmFolder);
-                forRm.begin(tiny.root + ".marquee-staging", rmFolder, tiny.root + "emu/Tmp.txt", nullptr);
-                staged = Modulo2::UnZip(tiny.archive, rmFolder, forRm).ok;
+                forRm.begin(tiny.root + ".marquee-staging", rmFolder, tiny.root + "emu/Tmp.txt");
+                staged = Modulo2::UnZip(tiny.archive, rmFolder, forRm).ok();
                 forRm.discard();
             }
             StagingRecord stagingRecord;
             QDir().mkpath(oursFolder);
             FileNameResolver::shared().clear();
-            stagingRecord.begin(tiny.root + ".marquee-staging", oursFolder, tiny.root + "emu/Tmp.txt", nullptr);
-            staged = staged && Modulo2::UnZip(tiny.archive, oursFolder, stagingRecord).ok;
+            stagingRecord.begin(tiny.root + ".marquee-staging", oursFolder, tiny.root + "emu/Tmp.txt");
+            staged = staged && Modulo2::UnZip(tiny.archive, oursFolder, stagingRecord).ok();
             settleOnDisk(rmFolder);
             settleOnDisk(oursFolder);
             const bool ok = staged
@@ -469,7 +469,7 @@ void BM_StageAndCleanNested(benchmark::State& state)
         state.ResumeTiming();
         const UnZipResult result = Modulo2::UnZip(archive, staging, stagingRecord);
         const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
-        if (!result.ok || result.filesWritten != depth || cleaned.filesDeleted != depth)
+        if (!result.ok() || result.filesWritten != depth || cleaned.filesDeleted != depth)
             state.SkipWithError("staging or clean-up failed");
         state.PauseTiming();
         stagingRecord.discard();

@@ -47,13 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString currentBefore = QDir::currentPath();
 
     StagingRecord stagingRecord;
-    QString error;
-    require(stagingRecord.begin(scene.stagingRecordFile(), scene.stagingFolder(), scene.listingFile(), &error),
-            "cannot begin the record:", error);
+    const Outcome begun = stagingRecord.begin(scene.stagingRecordFile(), scene.stagingFolder(), scene.listingFile());
+    require(begun.ok(), "cannot begin the record:", begun.message());
     const UnZipResult result = Modulo2::UnZip(archive, scene.stagingFolder(), stagingRecord);
     require(QDir::currentPath() == currentBefore, "the current folder was not restored");
     require(result.listing.size() == kListingBufferSize, "a listing buffer of the wrong size");
-    require(result.ok || !result.error.isEmpty(), "a failure without a message");
+    require(result.ok() || !result.message().isEmpty(), "a failure without a message");
     QFile::remove(archive);
 
     // Only the outlink of the scene may be a link; everything new is inside.

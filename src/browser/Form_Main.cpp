@@ -502,7 +502,7 @@ QString Form_Main::cannotStartReason(int row) const
     auto found = stagingProblems_.constFind(row);
     if (found == stagingProblems_.constEnd())
         found = stagingProblems_.insert(
-            row, cannotStartText(stagingFolderProblem(state_.PathEmu, listGame_->item(row)->text())));
+            row, cannotStartText(stagingFolderReady(state_.PathEmu, listGame_->item(row)->text()).message()));
     return found.value();
 }
 

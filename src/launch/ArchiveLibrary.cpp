@@ -8,9 +8,9 @@
 
 #include "launch/ArchiveLibrary.h"
 
-#include <archive_entry.h>
+#include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
+#include <archive_entry.h>
 
 namespace {
 
@@ -56,36 +56,13 @@ struct Library
 
 Library openLibrary()
 {
+    SharedLibrary shared({MARQUEE_LIBARCHIVE_NAME, "libarchive.so"});
     Library library;
-    void* handle = nullptr;
-    for (const char* name : {MARQUEE_LIBARCHIVE_NAME, "libarchive.so"}) {
-        // Its own symbols first, whatever else the process holds.
-        handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (handle)
-            break;
-        if (library.failure.isEmpty()) {
-            const char* reason = ::dlerror();
-            library.failure = reason ? QString::fromLocal8Bit(reason) : QString::fromLatin1(name);
-        }
-    }
-    if (!handle)
-        return library;
-    bool complete = true;
-    const auto resolve = [&](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
-        if (!slot && complete) {
-            complete = false;
-            library.failure = QStringLiteral("%1 has no %2").arg(QLatin1String(MARQUEE_LIBARCHIVE_NAME), QLatin1String(name));
-        }
-    };
-#define MARQUEE_ARCHIVE_RESOLVE(name) resolve(library.name, #name);
+#define MARQUEE_ARCHIVE_RESOLVE(name) shared.resolve(library.name, #name);
     MARQUEE_ARCHIVE_FUNCTIONS(MARQUEE_ARCHIVE_RESOLVE)
 #undef MARQUEE_ARCHIVE_RESOLVE
-    // A library that lacks a function stays open (unloading one that may have
-    // started threads is not safe) but is not used.
-    library.loaded = complete;
-    if (complete)
-        library.failure.clear();
+    library.loaded = shared.complete();
+    library.failure = shared.failure();
     return library;
 }
 

@@ -6,11 +6,22 @@
 
 EarlierEmulator::EarlierEmulator(QObject* parent) : QObject(parent)
 {
-    lookTimer_.setInterval(kLookMs);
-    connect(&lookTimer_, &QTimer::timeout, this, &EarlierEmulator::look);
+    // Queued: the stopper may be over within stop() already.
+    connect(
+        &stopper_, &EmulatorStopper::over, this,
+        [this] {
+            const bool stopped = group_ && !group_->hasMembers();
+            stopper_.watch(nullptr);
+            group_.reset();
+            emit ended(stopped);
+        },
+        Qt::QueuedConnection);
 }
 
-EarlierEmulator::~EarlierEmulator() = default;
+EarlierEmulator::~EarlierEmulator()
+{
+    stopper_.watch(nullptr);
+}
 
 void EarlierEmulator::endLater(bool stopped)
 {
@@ -19,9 +30,8 @@ void EarlierEmulator::endLater(bool stopped)
 
 void EarlierEmulator::stop(const Modulo1::State& state, int graceMs)
 {
-    lookTimer_.stop();
+    stopper_.watch(nullptr);
     group_.reset();
-    killed_ = false;
     const std::optional<StagingRecord::Contents> record = StagingRecord::read(StagingRecord::pathFor(state));
     if (!record || record->processId <= 0 || !Modulo2::processIsRunning(record->processId)) {
         endLater(true);
@@ -41,30 +51,13 @@ void EarlierEmulator::stop(const Modulo1::State& state, int graceMs)
         group_.reset();
         return;
     }
-    if (!group_->terminate()) {
-        killed_ = true;
-        group_->kill();
-        deadline_.setRemainingTime(kKillSettleMs);
-    } else {
-        deadline_.setRemainingTime(graceMs);
+    stopper_.setGraceMs(graceMs);
+    stopper_.watch(group_.get());
+    stopper_.leaderEnded();
+    if (!stopper_.isOver() && !stopper_.stop() && !stopper_.isOver()) {
+        // Neither a terminate nor a kill reached it: it runs on.
+        stopper_.watch(nullptr);
+        group_.reset();
+        endLater(false);
     }
-    lookTimer_.start();
-}
-
-void EarlierEmulator::look()
-{
-    if (!group_)
-        return;
-    if (group_->hasMembers() && !deadline_.hasExpired())
-        return;
-    if (group_->hasMembers() && !killed_) {
-        killed_ = true;
-        group_->kill();
-        deadline_.setRemainingTime(kKillSettleMs);
-        return;
-    }
-    lookTimer_.stop();
-    const bool stopped = !group_->hasMembers();
-    group_.reset();
-    emit ended(stopped);
 }

@@ -20,8 +20,8 @@ bool isWindowsProgram(const QString& path)
 
 } // namespace
 
-EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString& commandLine,
-                                   const QString& winePath)
+OutcomeOf<EmulatorStart> prepareEmulatorStart(const QString& emulatorFolder, const QString& commandLine,
+                                              const QString& winePath)
 {
     EmulatorStart start;
     start.commandLine = commandLine;
@@ -30,20 +30,18 @@ EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString&
     const QString emulator = Modulo2::resolvePath(emulatorFolder, kEmulatorFileName);
     const QFileInfo info(emulator);
     if (!info.exists()) {
-        start.error = QStringLiteral("The emulator %1 was not found.").arg(QDir::toNativeSeparators(emulator));
-        return start;
+        return Outcome::failed(Outcome::Cause::Missing,
+                               QStringLiteral("The emulator %1 was not found.").arg(QDir::toNativeSeparators(emulator)));
     }
     if (!info.isFile()) {
-        start.error = QStringLiteral("The emulator %1 is not a file.").arg(QDir::toNativeSeparators(emulator));
-        return start;
+        return Outcome::failed(Outcome::Cause::NotRegular,
+                               QStringLiteral("The emulator %1 is not a file.").arg(QDir::toNativeSeparators(emulator)));
     }
     start.program = emulator;
 
     // The line goes to the system as it stands; no splitting, no wine.
-    if (Modulo2::programsTakeWholeCommandLine()) {
-        start.ok = true;
+    if (Modulo2::programsTakeWholeCommandLine())
         return start;
-    }
 
     QStringList arguments = splitCommandLine(commandLine);
     if (!arguments.isEmpty())
@@ -51,20 +49,19 @@ EmulatorStart prepareEmulatorStart(const QString& emulatorFolder, const QString&
     if (isWindowsProgram(emulator)) {
         const QString wine = winePath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("wine")) : winePath;
         if (wine.isEmpty()) {
-            start.error = QStringLiteral("The emulator %1 is a Windows program: running it here needs wine, "
-                                         "and wine was not found on the PATH.")
-                              .arg(emulator);
-            return start;
+            return Outcome::failed(Outcome::Cause::Unavailable,
+                                   QStringLiteral("The emulator %1 is a Windows program: running it here needs wine, "
+                                                  "and wine was not found on the PATH.")
+                                       .arg(emulator));
         }
         start.program = wine;
         arguments.prepend(emulator);
     } else if (!info.isExecutable()) {
-        start.error = QStringLiteral("The emulator %1 cannot be started: it is not an executable program "
-                                     "(its execute permission is not set).")
-                          .arg(emulator);
-        return start;
+        return Outcome::failed(Outcome::Cause::Refused,
+                               QStringLiteral("The emulator %1 cannot be started: it is not an executable program "
+                                              "(its execute permission is not set).")
+                                   .arg(emulator));
     }
     start.arguments = arguments;
-    start.ok = true;
     return start;
 }

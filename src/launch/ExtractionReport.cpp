@@ -23,7 +23,7 @@ QString nameLines(const QStringList& names)
 
 QString extractionFailureText(const UnZipResult& result)
 {
-    QString text = result.error;
+    QString text = result.message();
     text += result.filesWritten > 0 ? QStringLiteral(" The extracted files were removed and nothing was started.")
                                     : QStringLiteral(" Nothing was extracted and nothing was started.");
     if (!result.refused.isEmpty())

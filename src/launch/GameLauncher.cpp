@@ -280,11 +280,12 @@ void GameLauncher::startFolderMode(const LaunchRequest& request, const QString& 
 {
     const QString commandLine = emulatorCommandLine(request.folderGame, switches);
     Modulo2::changeCurrentFolder(state_.PathEmu);
-    const EmulatorStart start = prepareEmulatorStart(state_.PathEmu, commandLine);
-    if (!start.ok) {
-        warn(start.error);
+    const OutcomeOf<EmulatorStart> prepared = prepareEmulatorStart(state_.PathEmu, commandLine);
+    if (!prepared) {
+        warn(prepared.message());
         return;
     }
+    const EmulatorStart& start = *prepared;
     QProcess process;
     configureProcess(process, start, kMaximisedWindow);
     // Not waited for: the emulator may outlive this program.
@@ -313,12 +314,7 @@ void GameLauncher::settleEarlierStaging()
         start_->earlier->stop(state_, stopper_.graceMs());
         return;
     }
-    if (recovery == Recovery::HeldByAnother) {
-        warn(kStagingHeldMessage);
-        finish();
-        return;
-    }
-    beginExtraction();
+    extractUnlessHeld(recovery);
 }
 
 void GameLauncher::earlierEmulatorEnded(bool stopped)
@@ -338,6 +334,11 @@ void GameLauncher::earlierEmulatorEnded(bool stopped)
         finish();
         return;
     }
+    extractUnlessHeld(recovery);
+}
+
+void GameLauncher::extractUnlessHeld(Recovery recovery)
+{
     if (recovery == Recovery::HeldByAnother) {
         warn(kStagingHeldMessage);
         finish();
@@ -349,8 +350,8 @@ void GameLauncher::earlierEmulatorEnded(bool stopped)
 void GameLauncher::beginExtraction()
 {
     Start& s = *start_;
-    if (const QString problem = stagingFolderProblem(state_.PathEmu, s.game); !problem.isEmpty()) {
-        warn(problem);
+    if (const Outcome ready = stagingFolderReady(state_.PathEmu, s.game); !ready) {
+        warn(ready.message());
         finish();
         return;
     }
@@ -365,18 +366,19 @@ void GameLauncher::beginExtraction()
         finish();
         return;
     }
-    s.emulator = prepareEmulatorStart(state_.PathEmu, emulatorCommandLine(s.game, s.switches));
-    if (!s.emulator.ok) {
-        warn(s.emulator.error);
+    OutcomeOf<EmulatorStart> prepared = prepareEmulatorStart(state_.PathEmu, emulatorCommandLine(s.game, s.switches));
+    if (!prepared) {
+        warn(prepared.message());
         finish();
         return;
     }
+    s.emulator = std::move(prepared).value();
 
     s.stagingRecord = std::make_unique<StagingRecord>();
-    QString error;
     const QString listingFile = Modulo2::resolvePath(state_.PathEmu, kListingFileName);
-    if (!s.stagingRecord->begin(StagingRecord::pathFor(state_), stagingFolder, listingFile, &error)) {
-        warn(stagingBeginMessage(*s.stagingRecord, error));
+    if (const Outcome begun = s.stagingRecord->begin(StagingRecord::pathFor(state_), stagingFolder, listingFile);
+        !begun) {
+        warn(begun.message());
         s.stagingRecord->discard();
         s.stagingRecord.reset();
         finish();
@@ -403,13 +405,13 @@ void GameLauncher::extractionEnded(const UnZipResult& extracted)
     emit extractionFinished();
     Modulo2::changeCurrentFolder(state_.PathEmu);
     // A cancel tells nothing about the archive.
-    if (!result.cancelled)
-        emit archiveChecked(s.archive, result.ok ? QString() : result.error);
-    if (!result.ok) {
+    if (!result.cancelled())
+        emit archiveChecked(s.archive, result.ok() ? QString() : result.message());
+    if (!result.ok()) {
         undoStaging(*s.stagingRecord);
         s.stagingRecord.reset();
         // A cancel is the user's own choice and needs no box.
-        if (!result.cancelled)
+        if (!result.cancelled())
             warn(extractionFailureText(result));
         finish();
         return;
@@ -432,17 +434,13 @@ void GameLauncher::RunAndWait()
 {
     Start& s = *start_;
     StagingRecord& stagingRecord = *s.stagingRecord;
-    QString error;
     const QString listingFile = stagingRecord.contents().listingFile;
-    FileIdentity listed;
-    if (!stagingRecord.markListed() || !writeListingFile(listingFile, s.listing, &error, &listed)
-        || !stagingRecord.listingWritten(listed)) {
-        const QString reason = error.isEmpty() ? stagingRecord.errorString() : error;
+    if (const Outcome listed = stagingRecord.writeListing(s.listing); !listed) {
         undoStaging(stagingRecord);
         s.stagingRecord.reset();
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "
                             "was started.")
-                 .arg(QDir::toNativeSeparators(listingFile), reason));
+                 .arg(QDir::toNativeSeparators(listingFile), listed.message()));
         finish();
         return;
     }

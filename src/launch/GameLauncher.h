@@ -39,6 +39,7 @@ class EarlierEmulator;
 class ExtractionJob;
 class StagingRecord;
 struct CleanupResult;
+enum class Recovery;
 
 struct LaunchRequest
 {
@@ -129,6 +130,8 @@ private:
     // The archive-mode steps, each begun by the end of the one before.
     void settleEarlierStaging();
     void earlierEmulatorEnded(bool stopped);
+    // Another program's start holds the staging record: say so and end.
+    void extractUnlessHeld(Recovery recovery);
     void beginExtraction();
     void extractionEnded(const UnZipResult& extracted);
     // Writes the listing file and starts the emulator; the wait goes on on

@@ -61,19 +61,6 @@ QString launchDetachedLine(const QString& commandLine, const QString& workingFol
              started ? QStringLiteral("not waited for") : QStringLiteral("could not be started"));
 }
 
-QString escapedForLog(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 void writeLaunchLog(const QString& line)
 {
     qCInfo(lcLaunch).noquote() << escapedForLog(line);

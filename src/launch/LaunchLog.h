@@ -4,6 +4,8 @@
 // logging category "marquee.launch", on by default; QT_LOGGING_RULES turns
 // it off ("marquee.launch=false"), as the tests do.
 
+#include "platform/PlatformLog.h"
+
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
@@ -33,11 +35,6 @@ QString launchEndLine(const QString& commandLine, const EmulatorEnd& end, const 
 
 // A folder-mode start: the emulator is not waited for.
 QString launchDetachedLine(const QString& commandLine, const QString& workingFolder, bool started);
-
-// The text with every control character (C0, DEL, C1) written as \xHH, so
-// that a name from the disk can neither split a log line nor reach the
-// terminal as a command.
-QString escapedForLog(const QString& text);
 
 // Writes a line to the launch log, its control characters escaped.
 void writeLaunchLog(const QString& line);

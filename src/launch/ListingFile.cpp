@@ -18,9 +18,9 @@ QByteArray listingFileText(const QByteArray& buffer)
     return buffer.mid(begin, end - begin) + "\r\n";
 }
 
-bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error, FileIdentity* written)
+OutcomeOf<FileIdentity> writeListingFile(const QString& path, const QByteArray& buffer)
 {
-    return Modulo2::writeNewFile(path, listingFileText(buffer), written, error);
+    return Modulo2::writeNewFile(path, listingFileText(buffer));
 }
 
 QStringList listedNames(const QByteArray& fileText)

@@ -7,6 +7,7 @@
 // size, each line ended by a line feed; the rest of the buffer stays "*".
 
 #include "platform/FileIdentity.h"
+#include "platform/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,9 +25,8 @@ QByteArray listingFileText(const QByteArray& buffer);
 
 // Writes listingFileText(buffer) as a new listing file: whatever stood at
 // the name before (an old listing, a link, a pipe) is removed first, never
-// written through. `written` gets the new file's identity.
-bool writeListingFile(const QString& path, const QByteArray& buffer, QString* error,
-                      FileIdentity* written = nullptr);
+// written through. Gives the new file's identity.
+OutcomeOf<FileIdentity> writeListingFile(const QString& path, const QByteArray& buffer);
 
 // The names that the listing file's text gives, read as the clean-up reads
 // it: a "*" or the end of the text ends the reading; a line feed ends a line,

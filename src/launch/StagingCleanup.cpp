@@ -88,16 +88,16 @@ CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const 
     for (const QString& relative : record.files)
         take(relative);
 
-    enum Outcome : char { Deleted, Missing, Stayed };
-    std::vector<char> outcomes(std::size_t(toDelete.size()), Stayed);
+    enum Fate : char { Deleted, Missing, Stayed };
+    std::vector<char> fates(std::size_t(toDelete.size()), Stayed);
     const auto deleteRange = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             const QString& relative = toDelete.at(i);
-            bool missing = false;
-            if (staging.removeFile(relative, record.fileIdentities.value(relative), &missing))
-                outcomes[std::size_t(i)] = Deleted;
-            else if (missing)
-                outcomes[std::size_t(i)] = Missing;
+            const Outcome removed = staging.removeFile(relative, record.fileIdentities.value(relative));
+            if (removed)
+                fates[std::size_t(i)] = Deleted;
+            else if (removed.cause() == Outcome::Cause::Missing)
+                fates[std::size_t(i)] = Missing;
         }
     };
     // Many files are deleted by a few threads at once: the kernel frees a
@@ -118,9 +118,9 @@ CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const 
     for (const std::unique_ptr<QThread>& helper : helpers)
         helper->wait();
     for (qsizetype i = 0; i < count; ++i) {
-        if (outcomes[std::size_t(i)] == Deleted)
+        if (fates[std::size_t(i)] == Deleted)
             ++result.filesDeleted;
-        else if (outcomes[std::size_t(i)] == Stayed) // a file gone already needs no word
+        else if (fates[std::size_t(i)] == Stayed) // a file gone already needs no word
             result.notDeleted << stagedPath(record.stagingFolder, toDelete.at(i));
     }
 
@@ -166,16 +166,16 @@ Recovery recoverStaging(const Modulo1::State& state)
 {
     const QString recordPath = StagingRecord::pathFor(state);
     Modulo2::LockedFile file;
-    switch (file.open(recordPath, false)) {
-    case Modulo2::LockedFile::Outcome::Missing: return Recovery::Done;
-    case Modulo2::LockedFile::Outcome::HeldByAnother: return Recovery::HeldByAnother;
-    case Modulo2::LockedFile::Outcome::NotRegular:
-        // A pipe, a device or a link of the record's name is no record of
-        // ours: its name goes (never what it points to), nothing else.
-        QFile::remove(recordPath);
-        return Recovery::Done;
-    case Modulo2::LockedFile::Outcome::Failed: return Recovery::Done; // the next begin() reports it
-    case Modulo2::LockedFile::Outcome::Locked: break;
+    if (const Outcome opened = file.open(recordPath, false); !opened) {
+        switch (opened.cause()) {
+        case Outcome::Cause::HeldByAnother: return Recovery::HeldByAnother;
+        case Outcome::Cause::NotRegular:
+            // A pipe, a device or a link of the record's name is no record of
+            // ours: its name goes (never what it points to), nothing else.
+            QFile::remove(recordPath);
+            return Recovery::Done;
+        default: return Recovery::Done; // missing; or the next begin() reports it
+        }
     }
     const std::optional<StagingRecord::Contents> record =
         StagingRecord::parse(file.readAll(StagingRecord::kMaxRecordSize));
@@ -190,7 +190,7 @@ Recovery recoverStaging(const Modulo1::State& state)
     // as they were there before it): the record waits for a later start,
     // and the start that follows is told why it cannot go on.
     Modulo2::FolderLock emulatorFolder;
-    if (emulatorFolder.lock(state.PathEmu) == Modulo2::FolderLock::Outcome::HeldByAnother)
+    if (emulatorFolder.lock(state.PathEmu).cause() == Outcome::Cause::HeldByAnother)
         return Recovery::Done;
     if (record) {
         if (isRecordedEmulator(*record, state.PathEmu))

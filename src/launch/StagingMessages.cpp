@@ -1,7 +1,5 @@
 #include "launch/StagingMessages.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 const QString kStagingHeldMessage =
     QStringLiteral("Another MARQUEE started from the same program folder is preparing or running a game. Wait "
@@ -12,34 +10,32 @@ const QString kEmulatorFolderHeldMessage =
                    "emulator folder %1. Wait until that game has ended, or close the other MARQUEE, before you start "
                    "a game here.");
 
-QString stagingBeginMessage(const StagingRecord& stagingRecord, const QString& error)
+QString recordOfAnotherUserMessage(const QString& recordPath, const QString& detail)
 {
-    if (stagingRecord.heldInEmulatorFolder())
-        return kEmulatorFolderHeldMessage.arg(QDir::toNativeSeparators(stagingRecord.emulatorFolder()));
-    if (stagingRecord.heldByAnother())
-        return kStagingHeldMessage;
-    if (stagingRecord.recordOfAnotherUser()) {
-        return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game in "
-                              "the file %1, and that file belongs to another user account (it is left there when "
-                              "MARQUEE runs with sudo or as another user), so MARQUEE can neither open nor replace "
-                              "it (%2).\n\nIf nobody else is playing a game with this MARQUEE now, remove that file "
-                              "(for instance with sudo rm), then press PLAY again.")
-            .arg(QDir::toNativeSeparators(stagingRecord.path()), error);
-    }
-    if (stagingRecord.recordDiskFull()) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(stagingRecord.path()).absolutePath());
+    return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game in "
+                          "the file %1, and that file belongs to another user account (it is left there when "
+                          "MARQUEE runs with sudo or as another user), so MARQUEE can neither open nor replace "
+                          "it (%2).\n\nIf nobody else is playing a game with this MARQUEE now, remove that file "
+                          "(for instance with sudo rm), then press PLAY again.")
+        .arg(recordPath, detail);
+}
+
+QString recordUnwritableMessage(const Outcome& failure, const QString& recordFolder)
+{
+    if (failure.cause() == Outcome::Cause::DiskFull) {
         return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game "
                               "in its program folder %1, and the disk that holds it is full (%2).\n\nFree some "
                               "space on that disk, then press PLAY again.")
-            .arg(folder, error);
+            .arg(recordFolder, failure.message());
     }
-    if (stagingRecord.recordUnwritable()) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(stagingRecord.path()).absolutePath());
-        return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game "
-                              "in its program folder %1, and it cannot write there (%2).\n\nMake that folder "
-                              "writable for your user account, or move MARQUEE to a folder you can write to, then "
-                              "press PLAY again.")
-            .arg(folder, error);
-    }
-    return QStringLiteral("The game was not started: %1.").arg(error);
+    return QStringLiteral("The game was not started. MARQUEE keeps the list of the files it unpacks for a game "
+                          "in its program folder %1, and it cannot write there (%2).\n\nMake that folder "
+                          "writable for your user account, or move MARQUEE to a folder you can write to, then "
+                          "press PLAY again.")
+        .arg(recordFolder, failure.message());
+}
+
+QString stagingNotStartedMessage(const QString& detail)
+{
+    return QStringLiteral("The game was not started: %1.").arg(detail);
 }

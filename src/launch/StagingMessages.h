@@ -2,7 +2,7 @@
 // What the user is told when an archive-mode start cannot take the staging
 // record.
 
-#include "launch/StagingRecord.h"
+#include "platform/Outcome.h"
 
 #include <QString>
 
@@ -12,5 +12,11 @@ extern const QString kStagingHeldMessage;
 // the same emulator folder; %1 is that folder.
 extern const QString kEmulatorFolderHeldMessage;
 
-// Why StagingRecord::begin() failed, in plain words, with what to do.
-QString stagingBeginMessage(const StagingRecord& stagingRecord, const QString& error);
+// The record at `recordPath` belongs to another user account and could not
+// be replaced; `detail` says why.
+QString recordOfAnotherUserMessage(const QString& recordPath, const QString& detail);
+// The record could not be written in `recordFolder`: a full disk (the cause
+// DiskFull) or any other reason, told with the failure's message.
+QString recordUnwritableMessage(const Outcome& failure, const QString& recordFolder);
+// Any other reason the start cannot go on.
+QString stagingNotStartedMessage(const QString& detail);

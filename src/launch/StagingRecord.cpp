@@ -1,5 +1,9 @@
 #include "launch/StagingRecord.h"
 
+#include "launch/ListingFile.h"
+#include "launch/StagingLog.h"
+#include "launch/StagingMessages.h"
+
 #include "platform/FileNameResolver.h"
 #include "platform/PathRules.h"
 #include "platform/PrivateFile.h"
@@ -14,6 +18,11 @@
 #include <charconv>
 
 namespace {
+
+Outcome recordClosed()
+{
+    return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the record is not open"));
+}
 
 const QByteArray kMagic = "marquee-staging 2";
 const QByteArray kFirstMagic = "marquee-staging 1";
@@ -188,141 +197,146 @@ std::optional<StagingRecord::Contents> StagingRecord::parse(const QByteArray& by
     return contents;
 }
 
-bool StagingRecord::begin(const QString& path, const QString& stagingFolder, const QString& listingFile,
-                            QString* error)
+Outcome StagingRecord::begin(const QString& path, const QString& stagingFolder, const QString& listingFile)
+{
+    return logStagingFailure(take(path, stagingFolder, listingFile), "begin", stagingFolder);
+}
+
+Outcome StagingRecord::take(const QString& path, const QString& stagingFolder, const QString& listingFile)
 {
     path_ = path;
-    heldByAnother_ = false;
-    heldInEmulatorFolder_ = false;
-    recordUnwritable_ = false;
     contents_ = Contents{};
-    recordOfAnotherUser_ = false;
     emulatorFolder_ = QFileInfo(listingFile).absolutePath();
-    Modulo2::LockedFile::Outcome outcome = file_.open(path, true);
-    if (outcome == Modulo2::LockedFile::Outcome::Failed && file_.accessDenied() && QFileInfo(path).isFile()) {
+    const QString recordFolder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    Outcome opened = file_.open(path, true);
+    if (opened.cause() == Outcome::Cause::NotWritable && QFileInfo(path).isFile()) {
         // A record this user cannot open, left by a run as another user (with
         // sudo, say). A live holder of a record holds the emulator folder's
         // lock too, so with that lock free the record is no live game's: its
         // name may go, since only the folder's permission is needed for that.
         // The record itself is never read or acted on; it may name another
         // user's files.
-        const Modulo2::FolderLock::Outcome locked = emulatorLock_.lock(emulatorFolder_);
-        if (locked == Modulo2::FolderLock::Outcome::HeldByAnother)
-            return lockEmulatorFolder(error);
-        QString removeError = QStringLiteral("it belongs to another user account");
-        if (locked != Modulo2::FolderLock::Outcome::Locked
-            || !Modulo2::LockedFile::removeUnopenable(path, &removeError)) {
+        const Outcome locked = emulatorLock_.lock(emulatorFolder_);
+        if (locked.cause() == Outcome::Cause::HeldByAnother)
+            return lockEmulatorFolder();
+        Outcome removed = locked ? Modulo2::LockedFile::removeUnopenable(path)
+                                 : Outcome::failed(Outcome::Cause::NotWritable,
+                                                   QStringLiteral("it belongs to another user account"));
+        if (!removed) {
             emulatorLock_.release();
-            recordOfAnotherUser_ = true;
-            recordUnwritable_ = true;
-            if (error)
-                *error = removeError;
-            return false;
+            return removed.reworded(recordOfAnotherUserMessage(QDir::toNativeSeparators(path), removed.message()));
         }
-        outcome = file_.open(path, true);
+        opened = file_.open(path, true);
     }
-    if (outcome != Modulo2::LockedFile::Outcome::Locked) {
+    if (!opened) {
         emulatorLock_.release();
-        heldByAnother_ = outcome == Modulo2::LockedFile::Outcome::HeldByAnother;
-        recordUnwritable_ = !heldByAnother_;
-        if (error)
-            *error = file_.errorString();
-        return false;
+        if (opened.cause() == Outcome::Cause::HeldByAnother)
+            return opened.reworded(kStagingHeldMessage);
+        return opened.reworded(recordUnwritableMessage(opened, recordFolder));
     }
-    if (!lockEmulatorFolder(error)) {
+    if (const Outcome locked = lockEmulatorFolder(); !locked) {
         file_.close(); // whatever the record holds stays for a later start
-        return false;
+        return locked;
     }
-    QString folderError;
-    if (!staging_.open(stagingFolder, &folderError)) {
-        if (error)
-            *error = QStringLiteral("the game's folder %1 cannot be used: %2")
-                         .arg(QDir::toNativeSeparators(stagingFolder), folderError);
+    if (const Outcome folder = staging_.open(stagingFolder); !folder) {
         file_.removeAndClose();
-        return false;
+        return folder.reworded(stagingNotStartedMessage(QStringLiteral("the game's folder %1 cannot be used: %2")
+                                                            .arg(QDir::toNativeSeparators(stagingFolder),
+                                                                 folder.message())));
     }
     // The record is ours now: an old one was settled before.
-    const bool written = file_.truncate() && file_.append(kMagic + '\n')
-        && appendLine("staging", {absoluteFolder(stagingFolder)}) && appendLine("listing", {absolutePath(listingFile)});
-    if (!written) {
-        recordUnwritable_ = true;
-        if (error)
-            *error = file_.errorString();
-    }
+    Outcome written = file_.truncate();
+    if (written)
+        written = file_.append(kMagic + '\n');
+    if (written)
+        written = appendLine("staging", {absoluteFolder(stagingFolder)});
+    if (written)
+        written = appendLine("listing", {absolutePath(listingFile)});
+    if (!written)
+        return written.reworded(recordUnwritableMessage(written, recordFolder));
     return written;
 }
 
-bool StagingRecord::lockEmulatorFolder(QString* error)
+Outcome StagingRecord::lockEmulatorFolder()
 {
     if (emulatorLock_.isLocked())
-        return true;
-    if (emulatorLock_.lock(emulatorFolder_) != Modulo2::FolderLock::Outcome::HeldByAnother)
-        return true;
-    heldByAnother_ = true;
-    heldInEmulatorFolder_ = true;
-    if (error)
-        *error = QStringLiteral("another MARQUEE stages a game in the emulator folder");
-    return false;
+        return Outcome::done();
+    const Outcome locked = emulatorLock_.lock(emulatorFolder_);
+    if (locked.cause() != Outcome::Cause::HeldByAnother)
+        return Outcome::done(); // a folder that cannot be locked is staged in unguarded
+    return locked.reworded(kEmulatorFolderHeldMessage.arg(QDir::toNativeSeparators(emulatorFolder_)));
 }
 
-bool StagingRecord::addFolder(const QString& relativePath)
+Outcome StagingRecord::addFolder(const QString& relativePath)
 {
-    if (!appendPathLine("folder", relativePath, nullptr, false))
-        return false;
+    if (const Outcome appended = appendPathLine("folder", relativePath, nullptr, false); !appended)
+        return appended;
     contents_.folders << relativePath;
-    return true;
+    return Outcome::done();
 }
 
-bool StagingRecord::folderMade(const QString& relativePath, const FileIdentity& made)
+Outcome StagingRecord::folderMade(const QString& relativePath, const FileIdentity& made)
 {
-    if (!appendPathLine("folder-made", relativePath, &made, false))
-        return false;
+    if (const Outcome appended = appendPathLine("folder-made", relativePath, &made, false); !appended)
+        return appended;
     contents_.folderIdentities.insert(relativePath, deviceAndInode(made));
-    return true;
+    return Outcome::done();
 }
 
-bool StagingRecord::addFile(const QString& relativePath)
+Outcome StagingRecord::addFile(const QString& relativePath)
 {
-    if (!appendPathLine("file", relativePath, nullptr, false))
-        return false;
+    if (const Outcome appended = appendPathLine("file", relativePath, nullptr, false); !appended)
+        return appended;
     contents_.files << relativePath;
-    return true;
+    return Outcome::done();
 }
 
-bool StagingRecord::fileMade(const QString& relativePath, const FileIdentity& made)
+Outcome StagingRecord::fileMade(const QString& relativePath, const FileIdentity& made)
 {
-    if (!appendPathLine("file-made", relativePath, &made, false))
-        return false;
+    if (const Outcome appended = appendPathLine("file-made", relativePath, &made, false); !appended)
+        return appended;
     contents_.fileIdentities.insert(relativePath, deviceAndInode(made));
-    return true;
+    return Outcome::done();
 }
 
-bool StagingRecord::fileWritten(const QString& relativePath, const FileIdentity& written)
+Outcome StagingRecord::fileWritten(const QString& relativePath, const FileIdentity& written)
 {
-    if (!appendPathLine("file-written", relativePath, &written, true, true))
-        return false;
+    if (const Outcome appended = appendPathLine("file-written", relativePath, &written, true, true); !appended)
+        return appended;
     contents_.fileIdentities.insert(relativePath, written);
-    return true;
+    return Outcome::done();
 }
 
-bool StagingRecord::markListed()
+Outcome StagingRecord::markListed()
 {
     return appendLine("listed");
 }
 
-bool StagingRecord::listingWritten(const FileIdentity& written)
+Outcome StagingRecord::listingWritten(const FileIdentity& written)
 {
     return appendLine("listing-written", identityFields(written, false) << QString::number(written.size));
 }
 
-bool StagingRecord::setProcessId(qint64 processId, const QString& program)
+Outcome StagingRecord::writeListing(const QByteArray& buffer)
 {
-    if (!appendLine("process", {QString::number(processId)}))
-        return false;
-    if (!program.isEmpty() && !appendLine("program", {absolutePath(program)}))
-        return false;
+    if (const Outcome marked = markListed(); !marked)
+        return logStagingFailure(marked, "listing", path_);
+    const OutcomeOf<FileIdentity> written = writeListingFile(contents_.listingFile, buffer);
+    if (!written)
+        return logStagingFailure(written.outcome(), "listing", contents_.listingFile);
+    return logStagingFailure(listingWritten(*written), "listing", path_);
+}
+
+Outcome StagingRecord::setProcessId(qint64 processId, const QString& program)
+{
+    if (const Outcome appended = appendLine("process", {QString::number(processId)}); !appended)
+        return appended;
+    if (!program.isEmpty()) {
+        if (const Outcome appended = appendLine("program", {absolutePath(program)}); !appended)
+            return appended;
+    }
     const QString mark = Modulo2::processStartMark(processId);
-    return mark.isEmpty() || appendLine("started", {mark});
+    return mark.isEmpty() ? Outcome::done() : appendLine("started", {mark});
 }
 
 StagingRecord::~StagingRecord()
@@ -341,18 +355,18 @@ void StagingRecord::discard()
     emulatorLock_.release();
 }
 
-bool StagingRecord::appendLine(const QByteArray& keyword, const QStringList& fields)
+Outcome StagingRecord::appendLine(const QByteArray& keyword, const QStringList& fields)
 {
     if (!file_.isOpen())
-        return false;
+        return recordClosed();
     QByteArray line = keyword;
     for (const QString& field : fields)
         line += ' ' + encoded(field);
     line += '\n';
-    if (!writeLine(line))
-        return false;
+    if (const Outcome appended = writeLine(line); !appended)
+        return appended;
     applyLine(contents_, keyword, fields);
-    return true;
+    return Outcome::done();
 }
 
 void StagingRecord::holdLines()
@@ -360,38 +374,38 @@ void StagingRecord::holdLines()
     holding_ = true;
 }
 
-bool StagingRecord::releaseLines()
+Outcome StagingRecord::releaseLines()
 {
     holding_ = false;
     if (pending_.isEmpty())
-        return file_.isOpen();
-    const bool written = file_.append(pending_);
+        return file_.isOpen() ? Outcome::done() : recordClosed();
+    const Outcome written = file_.append(pending_);
     pending_.resize(0);
     return written;
 }
 
-bool StagingRecord::writeLine(QByteArrayView line)
+Outcome StagingRecord::writeLine(QByteArrayView line)
 {
     if (holding_) {
         pending_.append(line);
-        return true;
+        return Outcome::done();
     }
     if (pending_.isEmpty())
         return file_.append(line);
     pending_.append(line);
-    const bool written = file_.append(pending_);
+    const Outcome written = file_.append(pending_);
     pending_.resize(0); // keeps its room for the next one
     return written;
 }
 
-bool StagingRecord::appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity,
+Outcome StagingRecord::appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity,
                                      bool withTime, bool withNextLine)
 {
     // A line for every created file and folder: written into one reused
     // buffer, in the same form as appendLine() writes (numbers need no
     // encoding).
     if (!file_.isOpen())
-        return false;
+        return recordClosed();
     const qsizetype keywordSize = qsizetype(qstrlen(keyword));
     constexpr qsizetype kNumbersRoom = 4 * 22;
     const qsizetype room = keywordSize + 2 + 9 * relativePath.size() + kNumbersRoom;
@@ -420,7 +434,7 @@ bool StagingRecord::appendPathLine(const char* keyword, const QString& relativeP
     constexpr qsizetype kPendingLimit = 64 * 1024;
     if (withNextLine && pending_.size() < kPendingLimit) {
         pending_.append(line);
-        return true;
+        return Outcome::done();
     }
     return writeLine(line);
 }

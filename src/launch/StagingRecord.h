@@ -88,20 +88,13 @@ public:
     // folder of `listingFile`), opens the staging folder and writes the
     // header. Fails when another instance holds the record or another copy
     // of the program, from another program folder, stages a game in that
-    // emulator folder (heldByAnother(); heldInEmulatorFolder() for the
-    // second), when the record cannot be written, or when the staging folder
-    // is a link or no folder. A record that this user cannot open, left by
-    // a run as another user, is replaced (not read) when no game is live in
-    // the emulator folder.
-    bool begin(const QString& path, const QString& stagingFolder, const QString& listingFile, QString* error);
-    bool heldByAnother() const { return heldByAnother_; }
-    bool heldInEmulatorFolder() const { return heldInEmulatorFolder_; }
+    // emulator folder (both with the cause HeldByAnother), when the record
+    // cannot be written, or when the staging folder is a link or no folder.
+    // A record that this user cannot open, left by a run as another user, is
+    // replaced (not read) when no game is live in the emulator folder. The
+    // message is the user's: why, in plain words, and what to do.
+    Outcome begin(const QString& path, const QString& stagingFolder, const QString& listingFile);
     QString emulatorFolder() const { return emulatorFolder_; }
-    bool recordUnwritable() const { return recordUnwritable_; }
-    // Why the record could not be written: a full disk, or a record of
-    // another user account that could not be replaced.
-    bool recordDiskFull() const { return recordUnwritable_ && file_.noSpace(); }
-    bool recordOfAnotherUser() const { return recordOfAnotherUser_; }
 
     // Each call appends one line and hands it to the operating system at
     // once, so that a program killed right after the call leaves it on disk;
@@ -110,22 +103,27 @@ public:
     // record's use; sooner when 64 KiB of them gather). Until then each
     // file is known by the identity that fileMade() recorded, which lets a
     // later start delete it all the same.
+    // A failure's message is the system's text (DiskFull for a full disk).
     //
     // Between holdLines() and releaseLines() the lines gather and go out in
     // one write at the release: for a batch of files, their names before
     // any of them is created, then their identities before any data goes in.
-    // A call returns true while it holds; releaseLines() says whether the
-    // batch reached the record.
+    // A call succeeds while it holds; releaseLines() tells whether the batch
+    // reached the record.
     void holdLines();
-    bool releaseLines();
-    bool addFolder(const QString& relativePath);
-    bool folderMade(const QString& relativePath, const FileIdentity& made);
-    bool addFile(const QString& relativePath);
-    bool fileMade(const QString& relativePath, const FileIdentity& made);
-    bool fileWritten(const QString& relativePath, const FileIdentity& written);
-    bool markListed();
-    bool listingWritten(const FileIdentity& written);
-    bool setProcessId(qint64 processId, const QString& program = QString());
+    Outcome releaseLines();
+    Outcome addFolder(const QString& relativePath);
+    Outcome folderMade(const QString& relativePath, const FileIdentity& made);
+    Outcome addFile(const QString& relativePath);
+    Outcome fileMade(const QString& relativePath, const FileIdentity& made);
+    Outcome fileWritten(const QString& relativePath, const FileIdentity& written);
+    Outcome markListed();
+    Outcome listingWritten(const FileIdentity& written);
+    // The three steps of the listing file in their order: markListed(), the
+    // new listing file written from `buffer` (writeListingFile), and
+    // listingWritten() with its identity.
+    Outcome writeListing(const QByteArray& buffer);
+    Outcome setProcessId(qint64 processId, const QString& program = QString());
 
     // Removes the record and gives up its lock (after the clean-up).
     void discard();
@@ -134,19 +132,20 @@ public:
     const Modulo2::FolderHandle& stagingHandle() const { return staging_; }
     Modulo2::FolderHandle& stagingHandle() { return staging_; }
     QString path() const { return path_; }
-    QString errorString() const { return file_.errorString(); }
 
 private:
-    bool appendLine(const QByteArray& keyword, const QStringList& fields = {});
+    // begin() without its log line.
+    Outcome take(const QString& path, const QString& stagingFolder, const QString& listingFile);
+    Outcome appendLine(const QByteArray& keyword, const QStringList& fields = {});
     // The same for the per-entry lines: a relative path, then the identity's
     // device and inode, and its size and time when `withTime`.
-    bool appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity, bool withTime,
+    Outcome appendPathLine(const char* keyword, const QString& relativePath, const FileIdentity* identity, bool withTime,
                         bool withNextLine = false);
     // Writes `line` after the line held back for it, in one write.
-    bool writeLine(QByteArrayView line);
-    // Takes the emulator folder's lock unless held; false when another
+    Outcome writeLine(QByteArrayView line);
+    // Takes the emulator folder's lock unless held; fails when another
     // process holds it.
-    bool lockEmulatorFolder(QString* error);
+    Outcome lockEmulatorFolder();
 
     Modulo2::LockedFile file_;
     // Held from begin() to discard(): the emulator folder's "Tmp.txt" and
@@ -159,8 +158,4 @@ private:
     bool holding_ = false;
     QString path_;
     QString emulatorFolder_;
-    bool heldByAnother_ = false;
-    bool heldInEmulatorFolder_ = false;
-    bool recordUnwritable_ = false;
-    bool recordOfAnotherUser_ = false;
 };

@@ -11,15 +11,17 @@ QString stagingFolderOf(const QString& emulatorFolder, const QString& game)
     return withTrailingSeparator(Modulo2::resolvePath(emulatorFolder, game));
 }
 
-QString stagingFolderProblem(const QString& emulatorFolder, const QString& game)
+Outcome stagingFolderReady(const QString& emulatorFolder, const QString& game)
 {
     if (game.isEmpty())
-        return QStringLiteral("The selected game has no name.");
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("The selected game has no name."));
     const QString folder = stagingFolderOf(emulatorFolder, game);
     if (QFileInfo(folder).isDir())
-        return {};
-    return QStringLiteral("The game's folder %1 does not exist. Create it inside the emulator folder to play %2.")
-        .arg(QDir::toNativeSeparators(folder), game);
+        return Outcome::done();
+    return Outcome::failed(
+        Outcome::Cause::Missing,
+        QStringLiteral("The game's folder %1 does not exist. Create it inside the emulator folder to play %2.")
+            .arg(QDir::toNativeSeparators(folder), game));
 }
 
 QString cannotStartText(const QString& problem)

@@ -4,6 +4,8 @@
 // one stat), or an archive whose extraction failed when it was last started
 // and that has not changed since. The start itself still makes every check.
 
+#include "platform/Outcome.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -12,9 +14,10 @@
 // its trailing separator: the folder a start extracts into.
 QString stagingFolderOf(const QString& emulatorFolder, const QString& game);
 
-// "" when that staging folder is there, else why the game cannot start, in
-// plain words: the start's warning and the list's reason alike.
-QString stagingFolderProblem(const QString& emulatorFolder, const QString& game);
+// Done when that staging folder is there; else Missing (or Other for a game
+// without a name), with why the game cannot start in plain words: the
+// start's warning and the list's reason alike.
+Outcome stagingFolderReady(const QString& emulatorFolder, const QString& game);
 
 // A problem as the list names it: "Cannot start: " and the problem; "" for "".
 QString cannotStartText(const QString& problem);

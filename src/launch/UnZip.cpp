@@ -6,6 +6,7 @@
 #include "launch/LaunchLog.h"
 #include "launch/ListingFile.h"
 #include "launch/StagedPath.h"
+#include "launch/StagingLog.h"
 #include "launch/StagingNames.h"
 #include "launch/ZipDirectory.h"
 #include "launch/ZipEntryCheck.h"
@@ -183,37 +184,38 @@ private:
     bool extractOther(const QString& archivePath);
     bool checkDirectory();
     bool handleEntry(const EntryInfo& info, const DataPump& pump);
-    Modulo2::FolderHandle::Made makeFolders(const QString& relativeFolder);
+    Outcome makeFolders(const QString& relativeFolder);
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
     bool queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded, const DataPump& pump);
     bool writeQueued();
     bool dataFault(const ZipEntryReader::Outcome& outcome, const QString& shownName, bool stoppedByCancel,
                    const QString& target, const QString& error);
-    bool recordFailure()
+    bool recordFailure(const Outcome& failure)
     {
         return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), stagingRecord_.errorString()));
+                        .arg(QDir::toNativeSeparators(stagingRecord_.path()), failure.message()),
+                    failure.cause());
     }
     bool damaged(const QString& what, const QString& detail)
     {
         result_.detail = detail;
-        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName_, what));
+        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(archiveName_, what), Outcome::Cause::Damaged);
     }
     bool unreadable(const QString& detail)
     {
         result_.detail = detail;
-        return fail(QStringLiteral("The archive %1 cannot be read: it is damaged, or it is no archive.").arg(archiveName_));
+        return fail(QStringLiteral("The archive %1 cannot be read: it is damaged, or it is no archive.").arg(archiveName_),
+                    Outcome::Cause::Unreadable);
     }
     bool cancelled()
     {
-        result_.cancelled = true;
-        return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_));
+        return fail(QStringLiteral("The extraction of %1 was cancelled.").arg(archiveName_), Outcome::Cause::Cancelled);
     }
     void refuse(const QString& name, const QString& reason) { result_.refused << name + QStringLiteral(": ") + reason; }
     void addListingLine(const QString& relativePath, std::uint64_t size);
-    bool fail(const QString& message)
+    bool fail(const QString& message, Outcome::Cause cause = Outcome::Cause::Other)
     {
-        result_.error = message;
+        result_.outcome = Outcome::failed(cause, message);
         return false;
     }
 
@@ -256,8 +258,8 @@ bool Extraction::checkDirectory()
 {
     if (!directory_.damage.isEmpty())
         return damaged(directory_.damage, directory_.detail);
-    if (const QString unextractable = unextractableZipText(directory_, archiveName_); !unextractable.isEmpty())
-        return fail(unextractable);
+    if (const Outcome extractable = zipDirectoryExtractable(directory_, archiveName_); !extractable)
+        return fail(extractable.message(), extractable.cause());
     if (directory_.entries.empty())
         return fail(QStringLiteral("The archive %1 holds no files.").arg(archiveName_));
 
@@ -304,7 +306,7 @@ UnZipResult Extraction::run(const QString& archivePath)
                  : QStringLiteral("The archive %1 holds no file that could be extracted.").arg(archiveName_));
         return result_;
     }
-    result_.ok = true;
+    result_.outcome = Outcome::done();
     return result_;
 }
 
@@ -417,13 +419,12 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
         return true;
     }
 
-    using Made = Modulo2::FolderHandle::Made;
     if (isFolder) {
-        const Made made = makeFolders(relative);
-        if (made == Made::Failed)
-            return false;
-        if (made == Made::Blocked)
+        const Outcome made = makeFolders(relative);
+        if (made.cause() == Outcome::Cause::Blocked)
             refuse(name, QStringLiteral("a file of that name stands where the folder belongs"));
+        else if (!made)
+            return false;
         return true;
     }
 
@@ -452,13 +453,13 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     }
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
-        const Made made = makeFolders(relative.left(slash));
-        if (made == Made::Failed)
-            return false;
-        if (made == Made::Blocked) {
+        const Outcome made = makeFolders(relative.left(slash));
+        if (made.cause() == Outcome::Cause::Blocked) {
             refuse(name, QStringLiteral("the entry's path passes through a link or a file"));
             return true;
         }
+        if (!made)
+            return false;
     }
     if (joinsBatch)
         return queueFile(info, relative, folded, pump);
@@ -468,26 +469,24 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     return true;
 }
 
-Modulo2::FolderHandle::Made Extraction::makeFolders(const QString& relativeFolder)
+Outcome Extraction::makeFolders(const QString& relativeFolder)
 {
-    bool recorded = true;
-    QString error;
-    const auto made = folder_.makeFolders(
+    Outcome recorded = Outcome::done();
+    const Outcome made = folder_.makeFolders(
         relativeFolder,
         // Named in the record before it exists, so a kill right after the
         // folder's creation still leaves it known.
-        [&](const QString& part) { return recorded = stagingRecord_.addFolder(part); },
+        [&](const QString& part) { return (recorded = stagingRecord_.addFolder(part)).ok(); },
         [&](const QString& part, const FileIdentity& identity) {
             names_.noteCreated(part, StagingNames::Kind::Folder);
-            return recorded = stagingRecord_.folderMade(part, identity);
-        },
-        &error);
-    if (made == Modulo2::FolderHandle::Made::Failed) {
+            return (recorded = stagingRecord_.folderMade(part, identity)).ok();
+        });
+    if (made.failed() && made.cause() != Outcome::Cause::Blocked) {
         if (!recorded)
-            recordFailure();
+            recordFailure(recorded);
         else
             fail(QStringLiteral("The folder %1 could not be created: %2.")
-                     .arg(stagedPath(staging_, relativeFolder), error));
+                     .arg(stagedPath(staging_, relativeFolder), made.message()));
     }
     return made;
 }
@@ -499,24 +498,24 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 {
     const QString target = stagedPath(staging_, relativePath);
     const QString shownName = info.name.shown();
-    if (!stagingRecord_.addFile(relativePath))
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.addFile(relativePath); !recorded)
+        return recordFailure(recorded);
 
     // Owner read and write always, so the emulator can read what it is given.
     const int permissions = (info.permissions & 0777) | 0600;
-    bool exists = false;
-    QString error;
-    Modulo2::FolderHandle::NewFile file = folder_.createFile(relativePath, permissions, &exists, &error);
-    if (!file.isOpen()) {
-        if (exists) {
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = folder_.createFile(relativePath, permissions);
+    if (!created) {
+        if (created.cause() == Outcome::Cause::Exists) {
             // Another program created the file meanwhile: it is not ours.
             result_.keptExisting << relativePath;
             return true;
         }
-        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, error));
+        return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, created.message()));
     }
-    if (!stagingRecord_.fileMade(relativePath, file.identity()))
-        return recordFailure();
+    Modulo2::FolderHandle::NewFile& file = *created;
+    Outcome written = Outcome::done();
+    if (const Outcome recorded = stagingRecord_.fileMade(relativePath, file.identity()); !recorded)
+        return recordFailure(recorded);
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     bool stoppedByCancel = false;
@@ -525,20 +524,20 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
             stoppedByCancel = true;
             return false;
         }
-        if (!file.write(data, size, qint64(offset), &error))
+        if (!(written = file.write(data, size, qint64(offset))))
             return false;
         progress_->doneBytes += qint64(size);
         return true;
     });
     if (outcome.fault != Fault::None)
-        return dataFault(outcome, shownName, stoppedByCancel, target, error);
+        return dataFault(outcome, shownName, stoppedByCancel, target, written.message());
     // The data decides the file's length (a hole at its end still counts):
     // never the declared size, which would pad a short file with zeros.
-    FileIdentity written;
-    if (!file.finish(qint64(outcome.length), info.modified, &written, &error))
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-    if (!stagingRecord_.fileWritten(relativePath, written))
-        return recordFailure();
+    const OutcomeOf<FileIdentity> finished = file.finish(qint64(outcome.length), info.modified);
+    if (!finished)
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
+    if (const Outcome recorded = stagingRecord_.fileWritten(relativePath, *finished); !recorded)
+        return recordFailure(recorded);
 
     ++result_.filesWritten;
     addListingLine(relativePath, outcome.length);
@@ -627,20 +626,24 @@ bool Extraction::writeQueued()
     stagingRecord_.holdLines();
     for (std::size_t i = 0; i < count; ++i)
         stagingRecord_.addFile(queue_[i].relative);
-    if (!stagingRecord_.releaseLines())
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.releaseLines(); !recorded)
+        return recordFailure(recorded);
 
     std::size_t created = 0;
-    QString error;
     QString createFault;
     for (; created < count; ++created) {
         QueuedFile& q = queue_[created];
         const int permissions = (q.info.permissions & 0777) | 0600;
-        bool exists = false;
-        q.file = folder_.createFile(q.relative, permissions, &exists, &error);
-        if (!q.file.isOpen() && !exists) {
-            createFault = QStringLiteral("The file %1 could not be created: %2.").arg(stagedPath(staging_, q.relative), error);
-            break;
+        OutcomeOf<Modulo2::FolderHandle::NewFile> made = folder_.createFile(q.relative, permissions);
+        if (made) {
+            q.file = std::move(*made);
+        } else {
+            q.file = Modulo2::FolderHandle::NewFile();
+            if (made.cause() != Outcome::Cause::Exists) {
+                createFault = QStringLiteral("The file %1 could not be created: %2.")
+                                  .arg(stagedPath(staging_, q.relative), made.message());
+                break;
+            }
         }
     }
     // The identities of those made, even when the batch stops here.
@@ -649,8 +652,8 @@ bool Extraction::writeQueued()
         if (queue_[i].file.isOpen())
             stagingRecord_.fileMade(queue_[i].relative, queue_[i].file.identity());
     }
-    if (!stagingRecord_.releaseLines())
-        return recordFailure();
+    if (const Outcome recorded = stagingRecord_.releaseLines(); !recorded)
+        return recordFailure(recorded);
     if (!createFault.isEmpty())
         return fail(createFault);
 
@@ -662,13 +665,15 @@ bool Extraction::writeQueued()
             continue;
         }
         const QString target = stagedPath(staging_, q.relative);
-        if (!q.data.isEmpty() && !q.file.write(q.data.constData(), std::size_t(q.data.size()), 0, &error))
-            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-        FileIdentity written;
-        if (!q.file.finish(qint64(q.length), q.info.modified, &written, &error))
-            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
-        if (!stagingRecord_.fileWritten(q.relative, written))
-            return recordFailure();
+        if (!q.data.isEmpty()) {
+            if (const Outcome written = q.file.write(q.data.constData(), std::size_t(q.data.size()), 0); !written)
+                return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, written.message()));
+        }
+        const OutcomeOf<FileIdentity> finished = q.file.finish(qint64(q.length), q.info.modified);
+        if (!finished)
+            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
+        if (const Outcome recorded = stagingRecord_.fileWritten(q.relative, *finished); !recorded)
+            return recordFailure(recorded);
         ++result_.filesWritten;
         addListingLine(q.relative, q.length);
         writtenByFoldedName_.insert(q.folded, q.info.name.shown());
@@ -697,9 +702,10 @@ UnZipResult UnZip(const QString& archivePath, const QString& stagingFolder, Stag
 {
     Extraction extraction(stagingFolder, stagingRecord, progress);
     UnZipResult result = extraction.run(archivePath);
-    if (!result.ok && !result.detail.isEmpty())
+    logStagingFailure(result.outcome, "extract", archivePath);
+    if (!result.ok() && !result.detail.isEmpty())
         writeLaunchLog(QStringLiteral("extract \"%1\": %2 (%3)")
-                           .arg(QDir::toNativeSeparators(archivePath), result.error, result.detail));
+                           .arg(QDir::toNativeSeparators(archivePath), result.message(), result.detail));
     return result;
 }
 

@@ -21,6 +21,7 @@
 // numbers and the library's own words go to the launch log.
 
 #include "launch/StagingRecord.h"
+#include "platform/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,15 +31,21 @@
 
 struct UnZipResult
 {
-    bool ok = false;
-    QString error;             // plain words, when !ok
+    // Done, or failed with the words for the player (the cause Damaged,
+    // Unreadable or Cancelled where that is why; a failure of the staging
+    // record keeps the record's cause).
+    Outcome outcome = Outcome::failed(Outcome::Cause::Other, {});
     QString detail;            // the technical detail of the failure, for the log
     QByteArray listing;        // the listing buffer (kListingBufferSize bytes)
     QStringList refused;       // "name: reason" for each refused entry
     QStringList keptExisting;  // entries skipped because their file was there
     QStringList sameName;      // entries skipped because an earlier one took their name
     int filesWritten = 0;
-    bool cancelled = false;    // stopped by UnZipProgress::cancel
+
+    bool ok() const { return outcome.ok(); }
+    const QString& message() const { return outcome.message(); }
+    // Stopped by UnZipProgress::cancel.
+    bool cancelled() const { return outcome.cause() == Outcome::Cause::Cancelled; }
 };
 
 // Shared between the extraction and whoever watches it from another thread.

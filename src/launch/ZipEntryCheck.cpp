@@ -30,12 +30,14 @@ QString nameList(const QStringList& names)
 
 } // namespace
 
-QString unextractableZipText(const ZipDirectory& directory, const QString& archiveName)
+Outcome zipDirectoryExtractable(const ZipDirectory& directory, const QString& archiveName)
 {
     if (directory.split)
-        return QStringLiteral("The archive %1 is one part of an archive split over several files, which "
-                              "cannot be extracted. Join the parts into one archive, then try again.")
-            .arg(archiveName);
+        return Outcome::failed(Outcome::Cause::Refused,
+                               QStringLiteral("The archive %1 is one part of an archive split over several files, "
+                                              "which cannot be extracted. Join the parts into one archive, then try "
+                                              "again.")
+                                   .arg(archiveName));
     QStringList encrypted;
     QStringList unknownMethod;
     for (const ZipDirectoryEntry& entry : directory.entries) {
@@ -50,12 +52,14 @@ QString unextractableZipText(const ZipDirectory& directory, const QString& archi
             unknownMethod << QStringLiteral("%1 (%2)").arg(entry.name().shown(), methodName(entry.method));
     }
     if (!encrypted.isEmpty())
-        return encryptedEntriesText(archiveName, encrypted);
+        return Outcome::failed(Outcome::Cause::Refused, encryptedEntriesText(archiveName, encrypted));
     if (!unknownMethod.isEmpty())
-        return QStringLiteral("The archive %1 holds entries compressed in a way that cannot be extracted: %2. "
-                              "Store the game's files in an ordinary zip archive (Deflate), then try again.")
-            .arg(archiveName, nameList(unknownMethod));
-    return {};
+        return Outcome::failed(Outcome::Cause::Refused,
+                               QStringLiteral("The archive %1 holds entries compressed in a way that cannot be "
+                                              "extracted: %2. Store the game's files in an ordinary zip archive "
+                                              "(Deflate), then try again.")
+                                   .arg(archiveName, nameList(unknownMethod)));
+    return Outcome::done();
 }
 
 QString encryptedEntriesText(const QString& archiveName, const QStringList& shownNames)

@@ -3,14 +3,16 @@
 // archive is whole, and whether every entry is one that can be extracted
 // (not encrypted, in a compression method the reader knows).
 
+#include "platform/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
 struct ZipDirectory;
 
-// Why the archive named `archiveName` cannot be extracted, in plain words;
-// empty when nothing in its directory stands in the way.
-QString unextractableZipText(const ZipDirectory& directory, const QString& archiveName);
+// Done when nothing in the directory of the archive named `archiveName`
+// stands in the way of its extraction; else Refused, with why in plain words.
+Outcome zipDirectoryExtractable(const ZipDirectory& directory, const QString& archiveName);
 
 // The failure of an archive of any format that holds the encrypted entries
 // `shownNames`.

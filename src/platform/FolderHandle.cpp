@@ -39,11 +39,30 @@ std::optional<QStringList> componentsOf(const QString& relative)
     return parts;
 }
 
+
+Outcome blocked()
+{
+    return Outcome::failed(Outcome::Cause::Blocked, QStringLiteral("something other than a folder is on the way"));
+}
+
+// A callback of makeFolders() said stop; it knows why.
+Outcome stoppedByCaller() { return Outcome::failed(Outcome::Cause::Refused, {}); }
+
+// The file is no longer the one the program wrote, or no file at all.
+Outcome notOurs() { return Outcome::failed(Outcome::Cause::Refused, QStringLiteral("it is not the file written")); }
+
 } // namespace
 
 #ifndef Q_OS_WIN
 
 namespace {
+
+Outcome systemFailure(int cause)
+{
+    return Outcome::fromSystemError(cause, qt_error_string(cause));
+}
+
+Outcome notOpen() { return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the folder is not open")); }
 
 class ScopedFd
 {
@@ -153,55 +172,44 @@ bool FolderHandle::NewFile::isOpen() const
     return handle_ && handle_->fd.get() >= 0;
 }
 
-bool FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset, QString* error)
+Outcome FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset)
 {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::pwrite(handle_->fd.get(), bytes, size, off_t(offset));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
-            if (error)
-                *error = qt_error_string(written < 0 ? errno : ENOSPC);
-            return false;
-        }
+        if (written <= 0)
+            return systemFailure(written < 0 ? errno : ENOSPC);
         bytes += written;
         size -= size_t(written);
         offset += written;
     }
     handle_->end = std::max(handle_->end, qint64(offset));
-    return true;
+    return Outcome::done();
 }
 
-bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, FileIdentity* identity, QString* error)
+OutcomeOf<FileIdentity> FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds)
 {
     const int fd = handle_->fd.get();
     struct stat status {};
     // A file that ends in a hole still gets its full length. The file was
     // made anew, so what was written tells its length without a look.
-    if (fullSize > handle_->end && ::ftruncate(fd, off_t(fullSize)) != 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return false;
-    }
+    if (fullSize > handle_->end && ::ftruncate(fd, off_t(fullSize)) != 0)
+        return systemFailure(errno);
     if (modifiedSeconds >= 0) {
         const struct timespec times[2] = {{time_t(modifiedSeconds), 0}, {time_t(modifiedSeconds), 0}};
         ::futimens(fd, times);
     }
     const bool known = ::fstat(fd, &status) == 0;
     const int closeError = ::close(handle_->fd.release()) == 0 ? 0 : errno;
-    if (!known || closeError != 0) {
-        if (error)
-            *error = qt_error_string(known ? closeError : errno);
-        return false;
-    }
+    if (!known || closeError != 0)
+        return systemFailure(known ? closeError : errno);
     identity_ = FileIdentity::fromStat(status);
-    if (identity)
-        *identity = identity_;
-    return true;
+    return identity_;
 }
 
-bool FolderHandle::open(const QString& folder, QString* error)
+Outcome FolderHandle::open(const QString& folder)
 {
     close();
     QString name = QDir::fromNativeSeparators(folder);
@@ -209,15 +217,15 @@ bool FolderHandle::open(const QString& folder, QString* error)
         name.chop(1);
     ScopedFd fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (error)
-            *error = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a link or not a folder")
-                                                         : qt_error_string(errno);
-        return false;
+        const int cause = errno;
+        if (cause == ELOOP || cause == ENOTDIR)
+            return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("it is a link or not a folder"), cause);
+        return Outcome::fromSystemError(cause, qt_error_string(cause));
     }
     handle_ = std::make_unique<Handle>();
     handle_->fd = std::move(fd);
     path_ = folder;
-    return true;
+    return Outcome::done();
 }
 
 bool FolderHandle::isOpen() const
@@ -257,13 +265,13 @@ FileIdentity FolderHandle::identity(const QString& relative) const
     return FileIdentity::fromStat(status);
 }
 
-FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
-                                             const AfterFolder& after, QString* error) const
+Outcome FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
+                                  const AfterFolder& after) const
 {
     const std::optional<QStringList> parts = componentsOf(relative);
     if (!isOpen() || !parts)
-        return Made::Blocked;
-    Made made = Made::Existed;
+        return blocked();
+    Outcome made = Outcome::unchanged();
     ScopedFd current(::fcntl(handle_->fd.get(), F_DUPFD_CLOEXEC, 0));
     QString done;
     for (const QString& part : *parts) {
@@ -272,53 +280,41 @@ FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const Befo
         ScopedFd next(openSubfolder(current.get(), name));
         if (next.get() < 0 && errno == ENOENT) {
             if (!before(done))
-                return Made::Failed;
-            if (::mkdirat(current.get(), name.constData(), 0777) != 0) {
-                if (error)
-                    *error = qt_error_string(errno);
-                return Made::Failed;
-            }
+                return stoppedByCaller();
+            if (::mkdirat(current.get(), name.constData(), 0777) != 0)
+                return systemFailure(errno);
             struct stat status {};
-            if (::fstatat(current.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
-                || !after(done, FileIdentity::fromStat(status)))
-                return Made::Failed;
-            made = Made::Created;
+            if (::fstatat(current.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                return systemFailure(errno);
+            if (!after(done, FileIdentity::fromStat(status)))
+                return stoppedByCaller();
+            made = Outcome::done();
             next.reset(openSubfolder(current.get(), name));
         }
         if (next.get() < 0) {
             if (errno == ENOTDIR || errno == ELOOP)
-                return Made::Blocked;
-            if (error)
-                *error = qt_error_string(errno);
-            return Made::Failed;
+                return blocked();
+            return systemFailure(errno);
         }
         current = std::move(next);
     }
     return made;
 }
 
-FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int permissions, bool* exists,
-                                               QString* error) const
+OutcomeOf<FolderHandle::NewFile> FolderHandle::createFile(const QString& relative, int permissions) const
 {
     NewFile file;
-    *exists = false;
     if (!isOpen())
-        return file;
+        return notOpen();
     QByteArray leaf;
     const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
-    if (parent.get() < 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return file;
-    }
+    if (parent.get() < 0)
+        return systemFailure(errno);
     ScopedFd fd(::openat(parent.get(), leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          mode_t(permissions)));
-    if (fd.get() < 0) {
-        *exists = errno == EEXIST;
-        if (error)
-            *error = qt_error_string(errno);
-        return file;
-    }
+    if (fd.get() < 0)
+        return systemFailure(errno); // EEXIST: the cause Exists
+
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0) {
         file.identity_ = FileIdentity::fromStat(status);
@@ -329,40 +325,46 @@ FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int perm
     return file;
 }
 
-bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written, bool* missing) const
+Outcome FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
 {
-    if (missing)
-        *missing = false;
     if (!isOpen())
-        return false;
+        return notOpen();
     QByteArray leaf;
     const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     struct stat status {};
     if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (missing)
-            *missing = errno == ENOENT;
-        return false;
+        const int cause = errno;
+        if (cause == ENOENT)
+            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
+        return systemFailure(cause);
     }
     const bool ours = written.isSet() ? FileIdentity::fromStat(status).unchangedSince(written)
                                       : S_ISREG(status.st_mode) && status.st_size == 0;
     if (!ours || S_ISDIR(status.st_mode))
-        return false;
-    return ::unlinkat(parent.get(), leaf.constData(), 0) == 0;
+        return notOurs();
+    if (::unlinkat(parent.get(), leaf.constData(), 0) != 0)
+        return systemFailure(errno);
+    return Outcome::done();
 }
 
-bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
+Outcome FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
 {
     if (!isOpen())
-        return false;
+        return notOpen();
     QByteArray leaf;
     const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     struct stat status {};
-    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISDIR(status.st_mode))
-        return false;
-    if (made.isSet() && !FileIdentity::fromStat(status).sameFile(made))
-        return false;
-    return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
+    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int cause = errno;
+        if (cause == ENOENT)
+            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
+        return systemFailure(cause);
+    }
+    if (!S_ISDIR(status.st_mode) || (made.isSet() && !FileIdentity::fromStat(status).sameFile(made)))
+        return notOurs();
+    if (::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) != 0)
+        return systemFailure(errno); // ENOTEMPTY: something was put in it
+    return Outcome::done();
 }
 
 #else // Q_OS_WIN: paths below the folder's name; links are checked, not held off.
@@ -416,18 +418,15 @@ bool FolderHandle::NewFile::isOpen() const
     return handle_ && handle_->file.isOpen();
 }
 
-bool FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset, QString* error)
+Outcome FolderHandle::NewFile::write(const void* data, size_t size, qint64 offset)
 {
     if (!handle_->file.seek(offset)
-        || handle_->file.write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
-        if (error)
-            *error = handle_->file.errorString();
-        return false;
-    }
-    return true;
+        || handle_->file.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+        return Outcome::failed(Outcome::Cause::Other, handle_->file.errorString());
+    return Outcome::done();
 }
 
-bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, FileIdentity* identity, QString* error)
+OutcomeOf<FileIdentity> FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds)
 {
     if (fullSize > handle_->file.size())
         handle_->file.resize(fullSize);
@@ -436,33 +435,25 @@ bool FolderHandle::NewFile::finish(qint64 fullSize, qint64 modifiedSeconds, File
     const bool flushed = handle_->file.flush();
     const QString name = handle_->file.fileName();
     handle_->file.close();
-    if (!flushed) {
-        if (error)
-            *error = handle_->file.errorString();
-        return false;
-    }
+    if (!flushed)
+        return Outcome::failed(Outcome::Cause::Other, handle_->file.errorString());
     identity_ = identityOfPath(name);
-    if (identity)
-        *identity = identity_;
-    return true;
+    return identity_;
 }
 
-bool FolderHandle::open(const QString& folder, QString* error)
+Outcome FolderHandle::open(const QString& folder)
 {
     close();
     QString root = QDir::fromNativeSeparators(folder);
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     const QFileInfo info(root.chopped(1));
-    if (info.isSymLink() || info.isJunction() || !info.isDir()) {
-        if (error)
-            *error = QStringLiteral("it is a link or not a folder");
-        return false;
-    }
+    if (info.isSymLink() || info.isJunction() || !info.isDir())
+        return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("it is a link or not a folder"));
     handle_ = std::make_unique<Handle>();
     handle_->root = root;
     path_ = folder;
-    return true;
+    return Outcome::done();
 }
 
 bool FolderHandle::isOpen() const
@@ -490,79 +481,83 @@ FileIdentity FolderHandle::identity(const QString& relative) const
     return identityOfPath(handle_->root + relative);
 }
 
-FolderHandle::Made FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
-                                             const AfterFolder& after, QString* error) const
+Outcome FolderHandle::makeFolders(const QString& relative, const BeforeFolder& before,
+                                  const AfterFolder& after) const
 {
     const std::optional<QStringList> parts = componentsOf(relative);
     if (!isOpen() || !parts)
-        return Made::Blocked;
-    Made made = Made::Existed;
+        return blocked();
+    Outcome made = Outcome::unchanged();
     QString done;
     for (const QString& part : *parts) {
         done = done.isEmpty() ? part : done + QLatin1Char('/') + part;
         const QFileInfo info(handle_->root + done);
         if (info.isSymLink() || info.isJunction() || (info.exists() && !info.isDir()))
-            return Made::Blocked;
+            return blocked();
         if (info.exists())
             continue;
         if (!before(done))
-            return Made::Failed;
-        if (!QDir().mkdir(handle_->root + done)) {
-            if (error)
-                *error = QStringLiteral("the folder could not be created");
-            return Made::Failed;
-        }
+            return stoppedByCaller();
+        if (!QDir().mkdir(handle_->root + done))
+            return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the folder could not be created"));
         if (!after(done, identityOfPath(handle_->root + done)))
-            return Made::Failed;
-        made = Made::Created;
+            return stoppedByCaller();
+        made = Outcome::done();
     }
     return made;
 }
 
-FolderHandle::NewFile FolderHandle::createFile(const QString& relative, int permissions, bool* exists,
-                                               QString* error) const
+OutcomeOf<FolderHandle::NewFile> FolderHandle::createFile(const QString& relative, int permissions) const
 {
     Q_UNUSED(permissions);
     NewFile file;
-    *exists = false;
     const Kind found = kind(relative);
     if (found != Kind::Missing) {
-        *exists = found != Kind::Unreachable;
-        if (error)
-            *error = QStringLiteral("the name is taken");
-        return file;
+        return Outcome::failed(found == Kind::Unreachable ? Outcome::Cause::Blocked : Outcome::Cause::Exists,
+                               QStringLiteral("the name is taken"));
     }
     file.handle_ = std::make_unique<NewFile::Handle>();
     file.handle_->file.setFileName(handle_->root + relative);
     if (!file.handle_->file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *exists = file.handle_->file.exists();
-        if (error)
-            *error = file.handle_->file.errorString();
+        const Outcome failed = Outcome::failed(
+            file.handle_->file.exists() ? Outcome::Cause::Exists : Outcome::Cause::Other,
+            file.handle_->file.errorString());
         file.handle_.reset();
-        return file;
+        return failed;
     }
     file.identity_ = identityOfPath(handle_->root + relative);
     file.identity_.size = -1;
     return file;
 }
 
-bool FolderHandle::removeFile(const QString& relative, const FileIdentity& written, bool* missing) const
+Outcome FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
 {
     const Kind found = kind(relative);
-    if (missing)
-        *missing = found == Kind::Missing;
-    if (found == Kind::Missing || found == Kind::Unreachable || found == Kind::Folder)
-        return false;
+    if (found == Kind::Missing)
+        return Outcome::failed(Outcome::Cause::Missing, QStringLiteral("the file is gone"));
+    if (found == Kind::Unreachable || found == Kind::Folder)
+        return notOurs();
     const FileIdentity now = identityOfPath(handle_->root + relative);
     const bool ours = written.isSet() ? now.unchangedSince(written) : found == Kind::File && now.size == 0;
+    if (!ours)
+        return notOurs();
     std::error_code failure;
-    return ours && std::filesystem::remove(nativePath(handle_->root + relative), failure);
+    if (!std::filesystem::remove(nativePath(handle_->root + relative), failure))
+        return Outcome::failed(Outcome::Cause::Other, QString::fromStdString(failure.message()));
+    return Outcome::done();
 }
 
-bool FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
+Outcome FolderHandle::removeFolder(const QString& relative, const FileIdentity& made) const
 {
     Q_UNUSED(made);
-    return kind(relative) == Kind::Folder && QDir().rmdir(handle_->root + relative);
+    const Kind found = kind(relative);
+    if (found == Kind::Missing)
+        return Outcome::failed(Outcome::Cause::Missing, QStringLiteral("the folder is gone"));
+    if (found != Kind::Folder)
+        return notOurs();
+    if (!QDir().rmdir(handle_->root + relative))
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the folder could not be removed"));
+    return Outcome::done();
 }
 
 #endif

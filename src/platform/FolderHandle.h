@@ -7,6 +7,7 @@
 // be deeper than kMaxDepth components.
 
 #include "platform/FileIdentity.h"
+#include "platform/Outcome.h"
 
 #include <QString>
 
@@ -21,7 +22,6 @@ public:
     static constexpr int kMaxDepth = 64;
 
     enum class Kind { Missing, File, Folder, Link, Other, Unreachable };
-    enum class Made { Created, Existed, Blocked, Failed };
 
     // A file created by createFile, open for writing.
     class NewFile
@@ -34,12 +34,13 @@ public:
 
         bool isOpen() const;
         FileIdentity identity() const { return identity_; }
-        // Writes `size` bytes at `offset` (archives may leave holes).
-        bool write(const void* data, size_t size, qint64 offset, QString* error);
+        // Writes `size` bytes at `offset` (archives may leave holes). A
+        // failure's message is the system's text (DiskFull: no room).
+        Outcome write(const void* data, size_t size, qint64 offset);
         // Gives the file at least `fullSize` bytes, sets its modification
         // time (seconds since the epoch; < 0 leaves it), closes it and
         // returns its final identity.
-        bool finish(qint64 fullSize, qint64 modifiedSeconds, FileIdentity* identity, QString* error);
+        OutcomeOf<FileIdentity> finish(qint64 fullSize, qint64 modifiedSeconds);
 
     private:
         friend class FolderHandle;
@@ -54,7 +55,7 @@ public:
     FolderHandle& operator=(FolderHandle&& other) noexcept;
 
     // Opens `folder`; fails when its last component is a link or not a folder.
-    bool open(const QString& folder, QString* error = nullptr);
+    Outcome open(const QString& folder);
     bool isOpen() const;
     void close();
     // The folder as it was named when opened, with a trailing separator.
@@ -69,26 +70,29 @@ public:
     // Creates every missing folder of `relative`, outermost first. `before`
     // is called with a folder's relative path just before it is made, `after`
     // with its identity right after; either may stop the walk by returning
-    // false (Failed). Blocked: something other than a real folder stands on
-    // the way.
+    // false (failed with the cause Refused and no message: the callback
+    // knows why). Done when a folder was made, Unchanged when all were
+    // there; the cause Blocked when something other than a real folder
+    // stands on the way.
     using BeforeFolder = std::function<bool(const QString& part)>;
     using AfterFolder = std::function<bool(const QString& part, const FileIdentity& made)>;
-    Made makeFolders(const QString& relative, const BeforeFolder& before, const AfterFolder& after, QString* error) const;
+    Outcome makeFolders(const QString& relative, const BeforeFolder& before, const AfterFolder& after) const;
 
-    // Creates a new file, never replacing or following what stands there.
-    // `exists` is set when the name was taken.
-    NewFile createFile(const QString& relative, int permissions, bool* exists, QString* error) const;
+    // Creates a new file, never replacing or following what stands there:
+    // the cause Exists when the name was taken.
+    OutcomeOf<NewFile> createFile(const QString& relative, int permissions) const;
 
     // Deletes the file at `relative` only when it is still the file `written`
     // describes (FileIdentity::unchangedSince). With no identity known (the
     // program ended between naming and creating it) only an empty regular
     // file is deleted: it can hold nothing of anyone's. Never follows a link.
-    // `missing` is set when nothing stands there (or a folder on the way is
-    // missing).
-    bool removeFile(const QString& relative, const FileIdentity& written, bool* missing = nullptr) const;
+    // The cause Missing when nothing stands there (or a folder on the way is
+    // missing), Refused when it is not that file.
+    Outcome removeFile(const QString& relative, const FileIdentity& written) const;
     // Deletes the folder when it is empty, a real folder, and (where `made`
     // is known) still the one the program made.
-    bool removeFolder(const QString& relative, const FileIdentity& made) const;
+    // Missing when it is gone, Refused when it is no longer that folder.
+    Outcome removeFolder(const QString& relative, const FileIdentity& made) const;
 
 private:
 

@@ -63,11 +63,21 @@ std::shared_ptr<FolderLock::Handle> heldAlready(const QString& key)
     return handle;
 }
 
+Outcome unavailable(int cause = 0)
+{
+    return Outcome::failed(Outcome::Cause::Unavailable, QStringLiteral("the folder cannot be locked"), cause);
+}
+
+Outcome heldByAnother()
+{
+    return Outcome::failed(Outcome::Cause::HeldByAnother, QStringLiteral("another process holds the folder's lock"));
+}
+
 } // namespace
 
 #ifndef Q_OS_WIN
 
-FolderLock::Outcome FolderLock::lock(const QString& folder)
+Outcome FolderLock::lock(const QString& folder)
 {
     release();
     QString name = QDir::fromNativeSeparators(folder);
@@ -75,28 +85,29 @@ FolderLock::Outcome FolderLock::lock(const QString& folder)
         name.chop(1);
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return Outcome::Unavailable;
+        return unavailable(errno);
     struct stat identity{};
     if (::fstat(fd, &identity) != 0) {
+        const int cause = errno;
         ::close(fd);
-        return Outcome::Unavailable;
+        return unavailable(cause);
     }
     const QString key = QStringLiteral("%1:%2").arg(quint64(identity.st_dev)).arg(quint64(identity.st_ino));
     const std::lock_guard guard(heldMutex);
     if (std::shared_ptr<Handle> shared = heldAlready(key)) {
         ::close(fd);
         handle_ = std::move(shared);
-        return Outcome::Locked;
+        return Outcome::done();
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         ::close(fd);
-        return cause == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Unavailable;
+        return cause == EWOULDBLOCK ? heldByAnother() : unavailable(cause);
     }
     handle_ = std::make_shared<Handle>();
     handle_->fd = fd;
     held()[key] = handle_;
-    return Outcome::Locked;
+    return Outcome::done();
 }
 
 bool FolderLock::isLocked() const
@@ -106,7 +117,7 @@ bool FolderLock::isLocked() const
 
 #else // Q_OS_WIN: a folder cannot be locked without keeping others out of it; a file in it is.
 
-FolderLock::Outcome FolderLock::lock(const QString& folder)
+Outcome FolderLock::lock(const QString& folder)
 {
     release();
     QString name = QDir::fromNativeSeparators(folder);
@@ -116,18 +127,17 @@ FolderLock::Outcome FolderLock::lock(const QString& folder)
     const std::lock_guard guard(heldMutex);
     if (std::shared_ptr<Handle> shared = key.isEmpty() ? nullptr : heldAlready(key)) {
         handle_ = std::move(shared);
-        return Outcome::Locked;
+        return Outcome::done();
     }
     auto handle = std::make_shared<Handle>();
-    switch (handle->file.open(name + QStringLiteral(".marquee-lock"), true)) {
-    case LockedFile::Outcome::Locked:
+    const Outcome opened = handle->file.open(name + QStringLiteral(".marquee-lock"), true);
+    if (opened) {
         handle_ = std::move(handle);
         if (!key.isEmpty())
             held()[key] = handle_;
-        return Outcome::Locked;
-    case LockedFile::Outcome::HeldByAnother: return Outcome::HeldByAnother;
-    default: return Outcome::Unavailable;
+        return opened;
     }
+    return opened.cause() == Outcome::Cause::HeldByAnother ? heldByAnother() : unavailable();
 }
 
 bool FolderLock::isLocked() const

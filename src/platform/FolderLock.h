@@ -11,6 +11,8 @@
 // Where the folder itself is locked, no file in it can be deleted to undo
 // the lock.
 
+#include "platform/Outcome.h"
+
 #include <QString>
 
 #include <memory>
@@ -20,9 +22,9 @@ namespace Modulo2 {
 class FolderLock
 {
 public:
-    // Unavailable: the folder cannot be locked at all (missing, or a file
-    // system without locks); the caller goes on without the lock.
-    enum class Outcome { Locked, HeldByAnother, Unavailable };
+    // Done when locked. Failed with the cause HeldByAnother, or Unavailable:
+    // the folder cannot be locked at all (missing, or a file system without
+    // locks), and the caller goes on without the lock.
 
     FolderLock();
     ~FolderLock();

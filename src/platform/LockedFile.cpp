@@ -18,6 +18,14 @@
 
 namespace Modulo2 {
 
+namespace {
+
+QString notRegularText() { return QStringLiteral("it is not a regular file"); }
+
+Outcome notOpen() { return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the file is not open")); }
+
+} // namespace
+
 #ifndef Q_OS_WIN
 
 struct LockedFile::Handle
@@ -25,35 +33,37 @@ struct LockedFile::Handle
     int fd = -1;
 };
 
-void LockedFile::setError(int cause)
+namespace {
+
+// Only a refused permission counts as NotWritable: a read-only file system
+// is no other user's file.
+Outcome failure(int cause)
 {
-    error_ = qt_error_string(cause);
-    noSpace_ = cause == ENOSPC || cause == EDQUOT || cause == EFBIG;
-    accessDenied_ = cause == EACCES || cause == EPERM;
+    Outcome::Cause kind = Outcome::Cause::Other;
+    if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
+        kind = Outcome::Cause::DiskFull;
+    else if (cause == EACCES || cause == EPERM)
+        kind = Outcome::Cause::NotWritable;
+    return Outcome::failed(kind, qt_error_string(cause), cause);
 }
 
-bool LockedFile::removeUnopenable(const QString& path, QString* error)
+} // namespace
+
+Outcome LockedFile::removeUnopenable(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat found {};
-    if (::lstat(name.constData(), &found) != 0 || !S_ISREG(found.st_mode)) {
-        if (error)
-            *error = QStringLiteral("it is not a regular file");
-        return false;
-    }
-    if (::unlink(name.constData()) != 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return false;
-    }
-    return true;
+    if (::lstat(name.constData(), &found) != 0 || !S_ISREG(found.st_mode))
+        return Outcome::failed(Outcome::Cause::NotRegular, notRegularText());
+    if (::unlink(name.constData()) != 0)
+        return failure(errno);
+    return Outcome::done();
 }
 
-LockedFile::Outcome LockedFile::open(const QString& path, bool create)
+Outcome LockedFile::open(const QString& path, bool create)
 {
     close();
     path_ = path;
-    noSpace_ = accessDenied_ = false;
     const QByteArray name = QFile::encodeName(path);
     // A holder may remove the name and another create it anew between our
     // open and our lock: then the lock is on a file that no name leads to,
@@ -63,24 +73,23 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
         const int fd = ::open(name.constData(), flags, 0600);
         if (fd < 0) {
             const int cause = errno;
-            setError(cause);
             if (cause == ENOENT)
-                return Outcome::Missing;
+                return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
             if (cause == ELOOP || cause == ENXIO || cause == EISDIR)
-                return Outcome::NotRegular;
-            return Outcome::Failed;
+                return Outcome::failed(Outcome::Cause::NotRegular, qt_error_string(cause), cause);
+            return failure(cause);
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            error_ = QStringLiteral("it is not a regular file");
-            return Outcome::NotRegular;
+            return Outcome::failed(Outcome::Cause::NotRegular, notRegularText());
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int cause = errno;
             ::close(fd);
-            setError(cause);
-            return cause == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Failed;
+            if (cause == EWOULDBLOCK)
+                return Outcome::failed(Outcome::Cause::HeldByAnother, qt_error_string(cause), cause);
+            return failure(cause);
         }
         struct stat named {};
         const bool stillNamed =
@@ -96,12 +105,11 @@ LockedFile::Outcome LockedFile::open(const QString& path, bool create)
             ::lseek(fd, 0, SEEK_END);
             handle_ = std::make_unique<Handle>();
             handle_->fd = fd;
-            return Outcome::Locked;
+            return Outcome::done();
         }
         ::close(fd);
     }
-    error_ = QStringLiteral("the file keeps being replaced");
-    return Outcome::Failed;
+    return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the file keeps being replaced"));
 }
 
 bool LockedFile::isOpen() const
@@ -129,33 +137,29 @@ QByteArray LockedFile::readAll(qint64 limit)
     return bytes;
 }
 
-bool LockedFile::truncate()
+Outcome LockedFile::truncate()
 {
-    if (!isOpen() || ::ftruncate(handle_->fd, 0) != 0 || ::lseek(handle_->fd, 0, SEEK_SET) != 0) {
-        setError(errno);
-        return false;
-    }
-    return true;
+    if (!isOpen())
+        return notOpen();
+    if (::ftruncate(handle_->fd, 0) != 0 || ::lseek(handle_->fd, 0, SEEK_SET) != 0)
+        return failure(errno);
+    return Outcome::done();
 }
 
-bool LockedFile::append(QByteArrayView bytes)
+Outcome LockedFile::append(QByteArrayView bytes)
 {
-    if (!isOpen()) {
-        error_ = QStringLiteral("the file is not open");
-        return false;
-    }
+    if (!isOpen())
+        return notOpen();
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t count = ::write(handle_->fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0) {
-            setError(count < 0 ? errno : ENOSPC);
-            return false;
-        }
+        if (count <= 0)
+            return failure(count < 0 ? errno : ENOSPC);
         done += count;
     }
-    return true;
+    return Outcome::done();
 }
 
 void LockedFile::removeAndClose()
@@ -179,58 +183,58 @@ struct LockedFile::Handle
     HANDLE file = INVALID_HANDLE_VALUE;
 };
 
-void LockedFile::setError(int cause)
+namespace {
+
+// The system's error codes are no errno values: the code goes into the text.
+Outcome failure(DWORD cause)
 {
-    error_ = QStringLiteral("error %1").arg(cause);
-    noSpace_ = cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL;
-    accessDenied_ = cause == ERROR_ACCESS_DENIED;
+    Outcome::Cause kind = Outcome::Cause::Other;
+    if (cause == ERROR_DISK_FULL || cause == ERROR_HANDLE_DISK_FULL)
+        kind = Outcome::Cause::DiskFull;
+    else if (cause == ERROR_ACCESS_DENIED)
+        kind = Outcome::Cause::NotWritable;
+    return Outcome::failed(kind, QStringLiteral("error %1").arg(cause));
 }
 
-bool LockedFile::removeUnopenable(const QString& path, QString* error)
+} // namespace
+
+Outcome LockedFile::removeUnopenable(const QString& path)
 {
     const std::wstring name = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES
-        || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        if (error)
-            *error = QStringLiteral("it is not a regular file");
-        return false;
-    }
-    if (!DeleteFileW(name.c_str())) {
-        if (error)
-            *error = QStringLiteral("error %1").arg(GetLastError());
-        return false;
-    }
-    return true;
+        || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return Outcome::failed(Outcome::Cause::NotRegular, notRegularText());
+    if (!DeleteFileW(name.c_str()))
+        return failure(GetLastError());
+    return Outcome::done();
 }
 
-LockedFile::Outcome LockedFile::open(const QString& path, bool create)
+Outcome LockedFile::open(const QString& path, bool create)
 {
     close();
     path_ = path;
-    noSpace_ = accessDenied_ = false;
     const std::wstring name = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD cause = GetLastError();
-        setError(int(cause));
+        const Outcome failed = failure(cause);
         if (cause == ERROR_FILE_NOT_FOUND || cause == ERROR_PATH_NOT_FOUND)
-            return Outcome::Missing;
+            return Outcome::failed(Outcome::Cause::Missing, failed.message());
         if (cause == ERROR_SHARING_VIOLATION || cause == ERROR_LOCK_VIOLATION)
-            return Outcome::HeldByAnother;
-        return Outcome::Failed;
+            return Outcome::failed(Outcome::Cause::HeldByAnother, failed.message());
+        return failed;
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
-        error_ = QStringLiteral("it is not a regular file");
-        return Outcome::NotRegular;
+        return Outcome::failed(Outcome::Cause::NotRegular, notRegularText());
     }
     SetFilePointer(file, 0, nullptr, FILE_END);
     handle_ = std::make_unique<Handle>();
     handle_->file = file;
-    return Outcome::Locked;
+    return Outcome::done();
 }
 
 bool LockedFile::isOpen() const
@@ -256,22 +260,27 @@ QByteArray LockedFile::readAll(qint64 limit)
     return bytes;
 }
 
-bool LockedFile::truncate()
+Outcome LockedFile::truncate()
 {
-    return isOpen() && SetFilePointer(handle_->file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER
-        && SetEndOfFile(handle_->file);
+    if (!isOpen())
+        return notOpen();
+    if (SetFilePointer(handle_->file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER
+        || !SetEndOfFile(handle_->file))
+        return failure(GetLastError());
+    return Outcome::done();
 }
 
-bool LockedFile::append(QByteArrayView bytes)
+Outcome LockedFile::append(QByteArrayView bytes)
 {
+    if (!isOpen())
+        return notOpen();
     DWORD count = 0;
-    if (!isOpen() || !WriteFile(handle_->file, bytes.constData(), DWORD(bytes.size()), &count, nullptr)
+    if (!WriteFile(handle_->file, bytes.constData(), DWORD(bytes.size()), &count, nullptr)
         || count != DWORD(bytes.size())) {
-        setError(int(GetLastError()));
-        error_ = QStringLiteral("the file could not be written (%1)").arg(error_);
-        return false;
+        const Outcome failed = failure(GetLastError());
+        return failed.reworded(QStringLiteral("the file could not be written (%1)").arg(failed.message()));
     }
-    return true;
+    return Outcome::done();
 }
 
 void LockedFile::removeAndClose()

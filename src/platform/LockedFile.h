@@ -9,6 +9,8 @@
 // A holder that opens a name which was removed and created anew meanwhile
 // notices it and takes the new file.
 
+#include "platform/Outcome.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -20,8 +22,6 @@ namespace Modulo2 {
 class LockedFile
 {
 public:
-    enum class Outcome { Locked, Missing, HeldByAnother, NotRegular, Failed };
-
     LockedFile();
     ~LockedFile();
     LockedFile(const LockedFile&) = delete;
@@ -30,28 +30,25 @@ public:
     // Opens `path` (creating it when `create`) without following a link and
     // without waiting on a pipe, and locks it. With `create`, a name that is
     // a second name of another file is removed and a new file made, since
-    // the holder may rewrite what it opened.
+    // the holder may rewrite what it opened. Done once locked; a failure's
+    // cause is Missing, NotRegular, HeldByAnother, DiskFull (no room, or
+    // over the user's quota or file size limit), NotWritable (permission
+    // refused) or Other, its message the system's text.
     Outcome open(const QString& path, bool create);
     bool isOpen() const;
     QString path() const { return path_; }
-    QString errorString() const { return error_; }
-    // What the last failure was: no room left on the disk (or over the
-    // user's quota or file size limit), or no permission to open the file.
-    bool noSpace() const { return noSpace_; }
-    bool accessDenied() const { return accessDenied_; }
 
     // Removes a regular file at `path` that this user cannot open: a file of
     // another user (left by a run with other rights) whose folder this user
-    // may write to. The file itself is not opened, read or changed. False,
-    // with the reason in `error`, when the name cannot go.
-    static bool removeUnopenable(const QString& path, QString* error);
+    // may write to. The file itself is not opened, read or changed.
+    static Outcome removeUnopenable(const QString& path);
 
     // At most `limit` bytes from the file's start.
     QByteArray readAll(qint64 limit);
     // Empties the file and appends from its start again.
-    bool truncate();
+    Outcome truncate();
     // Appends the bytes and hands them to the operating system at once.
-    bool append(QByteArrayView bytes);
+    Outcome append(QByteArrayView bytes);
     // Removes the name while the lock is still held, then closes.
     void removeAndClose();
     void close();
@@ -60,11 +57,6 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     QString path_;
-    void setError(int cause);
-
-    QString error_;
-    bool noSpace_ = false;
-    bool accessDenied_ = false;
 };
 
 } // namespace Modulo2

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/ProgramIcon.h"
 
 #include <QMessageBox>
@@ -25,6 +26,21 @@ ChoiceHook& choiceHook()
     static ChoiceHook installed;
     return installed;
 }
+
+// Logged before the box or a test's hook, so that a test sees the line too.
+void logBox(const QString& title, const QString& text, MessageIcon icon)
+{
+    const QString line = escapedForLog(QStringLiteral("box \"%1\": %2").arg(title, text));
+    if (icon == MessageIcon::Error)
+        qCWarning(lcPlatform).noquote() << line;
+    else
+        qCInfo(lcPlatform).noquote() << line;
+}
+
+void logQuestion(const QString& title, const QString& question)
+{
+    qCInfo(lcPlatform).noquote() << escapedForLog(QStringLiteral("question \"%1\": %2").arg(title, question));
+}
 } // namespace
 
 void setChoiceHook(ChoiceHook newHook)
@@ -36,6 +52,7 @@ int askChoice(QWidget* parent, const QString& title, const QString& question, co
 {
     if (answers.isEmpty())
         return -1;
+    logQuestion(title, question);
     if (choiceHook())
         return choiceHook()(question, answers);
     useProgramIcon();
@@ -60,6 +77,7 @@ void setQuestionHook(QuestionHook newHook)
 
 bool askYesNo(QWidget* parent, const QString& title, const QString& question)
 {
+    logQuestion(title, question);
     if (questionHook())
         return questionHook()(question);
     useProgramIcon();
@@ -74,6 +92,7 @@ void setMessageHook(MessageHook newHook)
 
 void showMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon)
 {
+    logBox(title, text, icon);
     if (hook()) {
         hook()({title, text, icon});
         return;

@@ -60,11 +60,14 @@ QString cleanNativePath(const QString& path)
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(path)));
 }
 
-bool changeCurrentFolder(const QString& folder)
+Outcome changeCurrentFolder(const QString& folder)
 {
     if (folder.isEmpty())
-        return false;
-    return QDir::setCurrent(folder);
+        return Outcome::failed(Outcome::Cause::Missing, QStringLiteral("no folder is named"));
+    if (!QDir::setCurrent(folder))
+        return Outcome::failed(Outcome::Cause::Unreadable,
+                               QStringLiteral("the folder %1 cannot be entered").arg(QDir::toNativeSeparators(folder)));
+    return Outcome::done();
 }
 
 QString executableFolder()

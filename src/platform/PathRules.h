@@ -2,6 +2,8 @@
 // Separator, hidden-file and root rules of the platform the program runs on.
 // Folder paths in this program always end with the native separator.
 
+#include "platform/Outcome.h"
+
 #include <QChar>
 #include <QString>
 
@@ -26,8 +28,9 @@ bool isOrdinaryFile(const QString& fullPath);
 // form; no trailing separator except for a root ("/" or "C:\").
 QString cleanNativePath(const QString& path);
 
-// Makes the folder the current folder; false when it cannot be entered.
-bool changeCurrentFolder(const QString& folder);
+// Makes the folder the current folder; fails (Missing for an empty name,
+// Unreadable otherwise) when it cannot be entered.
+Outcome changeCurrentFolder(const QString& folder);
 
 // The program's own folder, with a trailing separator.
 QString executableFolder();

@@ -14,35 +14,47 @@
 
 namespace Modulo2 {
 
-#ifndef Q_OS_WIN
-
 namespace {
 
-bool fail(QString* error, const QString& text)
+Outcome folderInTheWay()
 {
-    if (error)
-        *error = text;
-    return false;
+    return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("a folder of that name is in the way"));
+}
+
+Outcome notOurs()
+{
+    return Outcome::failed(Outcome::Cause::Refused, QStringLiteral("it is not the file the program wrote"));
 }
 
 } // namespace
 
-bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* written, QString* error)
+#ifndef Q_OS_WIN
+
+namespace {
+
+Outcome failure(int cause)
+{
+    return Outcome::fromSystemError(cause, qt_error_string(cause));
+}
+
+} // namespace
+
+OutcomeOf<FileIdentity> writeNewFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (::lstat(name.constData(), &status) == 0) {
             if (S_ISDIR(status.st_mode))
-                return fail(error, QStringLiteral("a folder of that name is in the way"));
+                return folderInTheWay();
             if (::unlink(name.constData()) != 0 && errno != ENOENT)
-                return fail(error, qt_error_string(errno));
+                return failure(errno);
         }
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // planted again meanwhile: remove it once more
-            return fail(error, qt_error_string(errno));
+            return failure(errno);
         }
         qsizetype done = 0;
         while (done < bytes.size()) {
@@ -53,7 +65,7 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* wr
                 const int cause = count < 0 ? errno : ENOSPC;
                 ::close(fd);
                 ::unlink(name.constData());
-                return fail(error, qt_error_string(cause));
+                return failure(cause);
             }
             done += count;
         }
@@ -61,13 +73,11 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* wr
         if (::close(fd) != 0 || !known) {
             const int cause = errno;
             ::unlink(name.constData());
-            return fail(error, qt_error_string(cause));
+            return failure(cause);
         }
-        if (written)
-            *written = FileIdentity::fromStat(status);
-        return true;
+        return FileIdentity::fromStat(status);
     }
-    return fail(error, QStringLiteral("another program keeps creating it"));
+    return Outcome::failed(Outcome::Cause::Exists, QStringLiteral("another program keeps creating it"));
 }
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, FileIdentity* identity)
@@ -97,15 +107,25 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Fil
     return bytes;
 }
 
-bool removeOwnFile(const QString& path, const FileIdentity& written)
+Outcome removeOwnFile(const QString& path, const FileIdentity& written)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (::lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
-        return false;
+    if (::lstat(name.constData(), &status) != 0) {
+        const int cause = errno;
+        if (cause == ENOENT)
+            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
+        return failure(cause);
+    }
+    if (S_ISDIR(status.st_mode))
+        return folderInTheWay();
     const bool ours = written.isSet() ? FileIdentity::fromStat(status).sameFile(written)
                                       : S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
-    return ours && ::unlink(name.constData()) == 0;
+    if (!ours)
+        return notOurs();
+    if (::unlink(name.constData()) != 0)
+        return failure(errno);
+    return Outcome::done();
 }
 
 #else // Q_OS_WIN
@@ -119,34 +139,25 @@ bool isPlainFile(const QFileInfo& info)
 
 } // namespace
 
-bool writeNewFile(const QString& path, const QByteArray& bytes, FileIdentity* written, QString* error)
+OutcomeOf<FileIdentity> writeNewFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink()) {
-        if (error)
-            *error = QStringLiteral("a folder of that name is in the way");
-        return false;
-    }
-    if ((info.exists() || info.isSymLink()) && !QFile::remove(path)) {
-        if (error)
-            *error = QStringLiteral("the old file could not be removed");
-        return false;
-    }
+    if (info.isDir() && !info.isSymLink())
+        return folderInTheWay();
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the old file could not be removed"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
+        const Outcome failed = Outcome::failed(Outcome::Cause::Other, file.errorString());
         file.close();
         QFile::remove(path);
-        return false;
+        return failed;
     }
     file.close();
-    if (written) {
-        *written = FileIdentity{};
-        written->inode = 1;
-        written->size = bytes.size();
-    }
-    return true;
+    FileIdentity written;
+    written.inode = 1;
+    written.size = bytes.size();
+    return written;
 }
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, FileIdentity* identity)
@@ -165,11 +176,17 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Fil
     return file.read(limit);
 }
 
-bool removeOwnFile(const QString& path, const FileIdentity& written)
+Outcome removeOwnFile(const QString& path, const FileIdentity& written)
 {
     Q_UNUSED(written);
     const QFileInfo info(path);
-    return (isPlainFile(info) || info.isSymLink()) && QFile::remove(path);
+    if (!info.exists() && !info.isSymLink())
+        return Outcome::failed(Outcome::Cause::Missing, QStringLiteral("the file is gone"));
+    if (!isPlainFile(info) && !info.isSymLink())
+        return notOurs();
+    if (!QFile::remove(path))
+        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the file could not be removed"));
+    return Outcome::done();
 }
 
 #endif

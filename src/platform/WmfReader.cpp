@@ -10,13 +10,12 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 #endif
 
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 
 namespace {
 
@@ -131,33 +130,22 @@ struct WmfLibrary
 
 WmfLibrary openWmfLibrary()
 {
+    SharedLibrary shared({MARQUEE_LIBWMF_NAME});
     WmfLibrary library;
-    void* handle = ::dlopen(MARQUEE_LIBWMF_NAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = ::dlerror();
-        qWarning("Metafile screenshots cannot be shown: %s", reason ? reason : MARQUEE_LIBWMF_NAME);
-        return library;
-    }
-    bool complete = true;
-    const auto resolve = [&](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
-        if (!slot && complete) {
-            complete = false;
-            qWarning("Metafile screenshots cannot be shown: %s has no %s", MARQUEE_LIBWMF_NAME, name);
-        }
-    };
-    resolve(library.api_create, "wmf_api_create");
-    resolve(library.api_destroy, "wmf_api_destroy");
-    resolve(library.svg_function, "wmf_svg_function");
-    resolve(library.mem_open, "wmf_mem_open");
-    resolve(library.mem_close, "wmf_mem_close");
-    resolve(library.scan, "wmf_scan");
-    resolve(library.display_size, "wmf_display_size");
-    resolve(library.stream_create, "wmf_stream_create");
-    resolve(library.stream_destroy, "wmf_stream_destroy");
-    resolve(library.play, "wmf_play");
-    resolve(library.free, "wmf_free");
-    library.loaded = complete;
+    shared.resolve(library.api_create, "wmf_api_create");
+    shared.resolve(library.api_destroy, "wmf_api_destroy");
+    shared.resolve(library.svg_function, "wmf_svg_function");
+    shared.resolve(library.mem_open, "wmf_mem_open");
+    shared.resolve(library.mem_close, "wmf_mem_close");
+    shared.resolve(library.scan, "wmf_scan");
+    shared.resolve(library.display_size, "wmf_display_size");
+    shared.resolve(library.stream_create, "wmf_stream_create");
+    shared.resolve(library.stream_destroy, "wmf_stream_destroy");
+    shared.resolve(library.play, "wmf_play");
+    shared.resolve(library.free, "wmf_free");
+    library.loaded = shared.complete();
+    if (!library.loaded)
+        qWarning("Metafile screenshots cannot be shown: %s", qUtf8Printable(shared.failure()));
     return library;
 }
 

@@ -14,17 +14,23 @@
 
 namespace {
 
-IniCache::Result unusable(IniCache::Problem problem, int error = 0)
+// The file cannot be used; the settings engine words the message.
+Outcome unusable(Outcome::Cause cause, int error = 0)
 {
-    return {IniCache::State::Unusable, nullptr, problem, error};
+    return Outcome::failed(cause, {}, error);
 }
+
+// What inspect() and signatureOf() give when the file can be read.
+IniCache::Result readable() { return IniCache::Document{nullptr, true}; }
+// What they give when nothing stands at the path.
+IniCache::Result missing() { return IniCache::Document{nullptr, false}; }
 
 #if defined(Q_OS_UNIX)
 IniCache::Result signatureOf(const struct stat& info, qint64 maxSize, auto& signature)
 {
     // Only a regular file is opened: a pipe or device could block or never end.
     if (!S_ISREG(info.st_mode))
-        return unusable(IniCache::Problem::NotRegular);
+        return unusable(Outcome::Cause::NotRegular);
 #if defined(Q_OS_DARWIN)
     const auto& modified = info.st_mtimespec;
     const auto& changed = info.st_ctimespec;
@@ -38,8 +44,8 @@ IniCache::Result signatureOf(const struct stat& info, qint64 maxSize, auto& sign
     signature.inode = quint64(info.st_ino);
     signature.device = quint64(info.st_dev);
     if (signature.size > maxSize)
-        return unusable(IniCache::Problem::TooLarge);
-    return {IniCache::State::Loaded, nullptr};
+        return unusable(Outcome::Cause::TooLarge);
+    return readable();
 }
 #endif
 
@@ -57,23 +63,23 @@ IniCache::Result IniCache::inspect(const QString& path, Signature& signature)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return {State::Missing, nullptr};
-        return unusable(Problem::Unreadable, errno);
+            return missing();
+        return unusable(Outcome::Cause::Unreadable, errno);
     }
     return signatureOf(info, kMaxFileSize, signature);
 #else
     const QFileInfo info(path);
     if (!info.exists())
-        return {State::Missing, nullptr};
+        return missing();
     if (!info.isFile())
-        return unusable(Problem::NotRegular);
+        return unusable(Outcome::Cause::NotRegular);
     signature.size = info.size();
     signature.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
     signature.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
     signature.inode = quint64(info.birthTime().toMSecsSinceEpoch());
     if (signature.size > kMaxFileSize)
-        return unusable(Problem::TooLarge);
-    return {State::Loaded, nullptr};
+        return unusable(Outcome::Cause::TooLarge);
+    return readable();
 #endif
 }
 
@@ -85,11 +91,11 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
     // path since the check above, a pipe or device is never read.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return errno == ENOENT ? Result{State::Missing, nullptr} : unusable(Problem::Unreadable, errno);
+        return errno == ENOENT ? missing() : Result(unusable(Outcome::Cause::Unreadable, errno));
     struct stat info {};
     Result checked = ::fstat(fd, &info) == 0 ? signatureOf(info, kMaxFileSize, signature)
-                                             : unusable(Problem::Unreadable, errno);
-    if (checked.state == State::Loaded) {
+                                             : Result(unusable(Outcome::Cause::Unreadable, errno));
+    if (checked.ok()) {
         // Sized by the file rather than by the cap; one byte more shows growth.
         bytes.resize(qsizetype(signature.size) + 1);
         qsizetype got = 0;
@@ -98,7 +104,7 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                checked = unusable(Problem::Unreadable, errno);
+                checked = unusable(Outcome::Cause::Unreadable, errno);
                 break;
             }
             if (n == 0)
@@ -108,23 +114,23 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
         bytes.truncate(got);
     }
     ::close(fd);
-    if (checked.state != State::Loaded)
+    if (!checked.ok())
         return checked;
 #else
     Q_UNUSED(signature); // as the inspection before the read found it
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return unusable(Problem::Unreadable);
+        return unusable(Outcome::Cause::Unreadable);
     bytes = file.read(qMin<qint64>(kMaxFileSize, file.size()) + 1);
     if (file.error() != QFileDevice::NoError)
-        return unusable(Problem::Unreadable);
+        return unusable(Outcome::Cause::Unreadable);
 #endif
     if (bytes.size() > kMaxFileSize)
-        return unusable(Problem::TooLarge);
+        return unusable(Outcome::Cause::TooLarge);
     auto document = std::make_shared<IniDocument>(std::move(bytes));
     if (!document->isUsable())
-        return unusable(Problem::TooLarge);
-    return {State::Loaded, std::move(document)};
+        return unusable(Outcome::Cause::TooLarge);
+    return Document{std::move(document), true};
 }
 
 IniCache::Entry* IniCache::find(const QString& path)
@@ -153,30 +159,30 @@ IniCache::Result IniCache::acquire(const QString& path)
 {
     Signature signature;
     const Result inspected = inspect(path, signature);
-    if (inspected.state != State::Loaded) {
+    if (!inspected.ok() || !inspected->exists) {
         forget(path);
         return inspected;
     }
     if (Entry* entry = find(path); entry && entry->signature == signature) {
         entry->lastUse = ++clock_;
-        return {State::Loaded, entry->document};
+        return Document{entry->document, true};
     }
 
     // The signature of the opened file is the one kept: a change made while
     // we read then shows as a changed signature at the next use.
     Result loaded = load(path, signature);
-    if (loaded.state != State::Loaded) {
+    if (!loaded.ok() || !loaded->document) {
         forget(path);
         return loaded;
     }
-    store(path, signature, loaded.document);
+    store(path, signature, loaded->document);
     return loaded;
 }
 
 void IniCache::update(const QString& path, std::shared_ptr<IniDocument> document)
 {
     Signature signature;
-    if (inspect(path, signature).state == State::Loaded)
+    if (const Result inspected = inspect(path, signature); inspected.ok() && inspected->exists)
         store(path, signature, std::move(document));
     else
         forget(path);

@@ -5,6 +5,7 @@
 // when it was parsed, so an edit made by another program is seen at the next
 // read while an unchanged file is never parsed twice.
 
+#include "platform/Outcome.h"
 #include "settings/IniDocument.h"
 
 #include <QString>
@@ -18,20 +19,16 @@ public:
     // Files larger than this are neither parsed nor rewritten.
     static constexpr qint64 kMaxFileSize = 32 * 1024 * 1024;
 
-    enum class State {
-        Missing,  // nothing at the path
-        Unusable, // a folder or device, too large, or unreadable
-        Loaded,
-    };
-    // Why a file is unusable.
-    enum class Problem { None, NotRegular, TooLarge, Unreadable };
-    struct Result
+    // The parsed file; no document when nothing stands at the path. A file
+    // that cannot be used (a folder or device, too large, unreadable) is a
+    // failure with the cause NotRegular, TooLarge or Unreadable (and the
+    // system's error number); its message is left to the caller.
+    struct Document
     {
-        State state = State::Missing;
         std::shared_ptr<IniDocument> document;
-        Problem problem = Problem::None;
-        int error = 0; // the system's error number for Unreadable
+        bool exists = false;
     };
+    using Result = OutcomeOf<Document>;
 
     static IniCache& instance();
 

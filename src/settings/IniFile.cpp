@@ -3,8 +3,10 @@
 #include "settings/IniCache.h"
 #include "settings/IniDocument.h"
 #include "settings/IniSaver.h"
+#include "settings/SettingsLog.h"
 
-#include <cstring>
+#include <QDir>
+
 #include <memory>
 #include <mutex>
 
@@ -18,22 +20,20 @@ std::mutex& engineMutex()
     return mutex;
 }
 
-IniWriteResult failureOf(const IniCache::Result& result, const QString& file)
+IniWriteResult failureOf(const Outcome& unusable, const QString& file)
 {
-    switch (result.problem) {
-    case IniCache::Problem::NotRegular:
-        return IniWriteResult::failed(IniWriteResult::Reason::NotRegular, file);
-    case IniCache::Problem::TooLarge:
-        return IniWriteResult::failed(IniWriteResult::Reason::TooLarge, file);
-    case IniCache::Problem::Unreadable:
-    case IniCache::Problem::None:
+    switch (unusable.cause()) {
+    case Outcome::Cause::NotRegular:
+    case Outcome::Cause::TooLarge:
+        return failedSettingsWrite(unusable.cause(), file);
+    default:
         break;
     }
-    const IniWriteResult fromError = IniWriteResult::fromError(result.error, file);
-    if (fromError.reason() == IniWriteResult::Reason::NotWritable)
+    const IniWriteResult fromError = failedSettingsWrite(unusable.systemError(), file);
+    if (fromError.cause() == Outcome::Cause::NotWritable)
         return fromError; // unreadable for want of rights: the same remedy
-    return IniWriteResult::failed(IniWriteResult::Reason::Unreadable, file,
-                                  QString::fromLocal8Bit(std::strerror(result.error)));
+    return failedSettingsWrite(Outcome::Cause::Unreadable, file, Outcome::systemErrorText(unusable.systemError()),
+                               unusable.systemError());
 }
 
 // The document to edit: an empty one for a missing file; none (with the
@@ -41,16 +41,19 @@ IniWriteResult failureOf(const IniCache::Result& result, const QString& file)
 std::shared_ptr<IniDocument> documentForWriting(const QString& file, IniWriteResult& failure)
 {
     const IniCache::Result result = IniCache::instance().acquire(file);
-    switch (result.state) {
-    case IniCache::State::Missing:
-        return std::make_shared<IniDocument>();
-    case IniCache::State::Unusable:
-        failure = failureOf(result, file);
+    if (!result) {
+        failure = failureOf(result.outcome(), file);
         return nullptr;
-    case IniCache::State::Loaded:
-        break;
     }
-    return result.document;
+    return result->document ? result->document : std::make_shared<IniDocument>();
+}
+
+// Every write that reaches the caller leaves its line when it failed.
+IniWriteResult logged(IniWriteResult result, const QString& file)
+{
+    if (!result)
+        qCWarning(lcSettings).noquote() << "write of" << QDir::toNativeSeparators(file) << result.logText();
+    return result;
 }
 
 // Writes an edited document. On failure the edited copy in memory no longer
@@ -61,7 +64,7 @@ IniWriteResult saveDocument(const QString& file, const std::shared_ptr<IniDocume
     document->prepareForWriting();
     if (document->serializedSize() > IniCache::kMaxFileSize) {
         cache.forget(file);
-        return IniWriteResult::failed(IniWriteResult::Reason::TooLarge, file);
+        return failedSettingsWrite(Outcome::Cause::TooLarge, file);
     }
     QByteArray scratch;
     const IniWriteResult result = IniSaver::save(file, document->pieces(scratch));
@@ -97,7 +100,7 @@ QString ReadIni(const QString& section, const QString& key, const QString& file)
 {
     const std::lock_guard lock(engineMutex());
     const IniCache::Result result = IniCache::instance().acquire(file);
-    return result.document ? result.document->value(section, key) : QString();
+    return result && result->document ? result->document->value(section, key) : QString();
 }
 
 IniWriteResult WriteIni(const QString& section, const QString& key, const QString& value, const QString& file)
@@ -116,17 +119,19 @@ IniWriteResult WriteIniSection(const QString& section, const QString& items, con
 
 } // namespace Modulo1
 
-IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
-                               const QString& pathScreenShot)
+namespace {
+
+IniWriteResult writeInitialFile(const QString& file, const QString& pathEmu, const QString& pathZipRom,
+                                const QString& pathScreenShot)
 {
     const std::lock_guard lock(engineMutex());
     IniDocument document;
     for (const QString* folder : {&pathEmu, &pathZipRom, &pathScreenShot}) {
         if (!IniDocument::isStorableValue(*folder))
-            return IniWriteResult::failed(IniWriteResult::Reason::Other, file,
+            return failedSettingsWrite(Outcome::Cause::Other, file,
                                           QStringLiteral("a folder name holds a line break"));
         if (!document.canHold(*folder))
-            return IniWriteResult::failed(IniWriteResult::Reason::CannotHold, file, *folder);
+            return failedSettingsWrite(Outcome::Cause::CannotHold, file, *folder);
     }
     // Plain text, four lines, the file's old content gone.
     const auto text = [&](const QString& folder) { return *IniText::encode(folder, document.encoding()); };
@@ -139,6 +144,14 @@ IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, cons
     }
     IniCache::instance().update(file, std::make_shared<IniDocument>(std::move(bytes)));
     return result;
+}
+
+} // namespace
+
+IniWriteResult WriteInitialIni(const QString& file, const QString& pathEmu, const QString& pathZipRom,
+                               const QString& pathScreenShot)
+{
+    return logged(writeInitialFile(file, pathEmu, pathZipRom, pathScreenShot), file);
 }
 
 IniWriteResult WriteFolders(const QString& file, const QString& pathEmu, const QString& pathZipRom,
@@ -170,6 +183,11 @@ void IniBatch::addSection(const QString& section, const std::vector<std::pair<QS
 }
 
 IniWriteResult IniBatch::commit()
+{
+    return logged(apply(), file_);
+}
+
+IniWriteResult IniBatch::apply()
 {
     const std::lock_guard lock(engineMutex());
     if (operations_.empty())
@@ -215,6 +233,6 @@ IniWriteResult IniBatch::commit()
     }
     operations_.clear();
     if (!unheld.isEmpty())
-        return IniWriteResult::failed(IniWriteResult::Reason::CannotHold, file_, unheld);
+        return failedSettingsWrite(Outcome::Cause::CannotHold, file_, unheld);
     return result;
 }

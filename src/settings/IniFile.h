@@ -94,6 +94,8 @@ public:
     IniWriteResult commit();
 
 private:
+    IniWriteResult apply();
+
     enum class Kind { Key, Section, NewSection };
     struct Operation
     {

@@ -105,22 +105,22 @@ IniWriteResult IniSaver::save(const QString& path, const std::vector<QByteArrayV
             // A link to an ordinary file: its target is replaced, the link stays.
             char* real = ::realpath(target.constData(), nullptr);
             if (!real)
-                return errno == ENOENT ? IniWriteResult::failed(IniWriteResult::Reason::NotRegular, path)
-                                       : IniWriteResult::fromError(errno, path);
+                return errno == ENOENT ? failedSettingsWrite(Outcome::Cause::NotRegular, path)
+                                       : failedSettingsWrite(errno, path);
             target = real;
             std::free(real);
             if (::stat(target.constData(), &info) != 0)
-                return IniWriteResult::fromError(errno, path);
+                return failedSettingsWrite(errno, path);
         }
         // A pipe, device or folder is never replaced.
         if (!S_ISREG(info.st_mode))
-            return IniWriteResult::failed(IniWriteResult::Reason::NotRegular, path);
+            return failedSettingsWrite(Outcome::Cause::NotRegular, path);
         // A file marked read-only stays as it is, as it would on Windows.
         if (::access(target.constData(), W_OK) != 0)
-            return IniWriteResult::fromError(errno, path);
+            return failedSettingsWrite(errno, path);
         mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
-        return IniWriteResult::fromError(errno, path);
+        return failedSettingsWrite(errno, path);
     }
 
     const qsizetype slash = target.lastIndexOf('/');
@@ -129,7 +129,7 @@ IniWriteResult IniSaver::save(const QString& path, const std::vector<QByteArrayV
     // Created new and exclusively: nothing planted under the name is followed.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return IniWriteResult::fromError(errno, path);
+        return failedSettingsWrite(errno, path);
 
     int error = 0;
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, pieces, failureAfterBytes_) || ::fsync(fd) != 0)
@@ -142,9 +142,9 @@ IniWriteResult IniSaver::save(const QString& path, const std::vector<QByteArrayV
         error = errno;
     if (error != 0) {
         ::unlink(temporary.constData());
-        return IniWriteResult::fromError(error, path);
+        return failedSettingsWrite(error, path);
     }
-    return IniWriteResult::written();
+    return IniWriteResult::done();
 }
 
 #else
@@ -155,7 +155,7 @@ IniWriteResult IniSaver::save(const QString& path, const std::vector<QByteArrayV
     // No direct-write fallback: writing in place could leave a torn file.
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
-        return IniWriteResult::failed(IniWriteResult::Reason::NotWritable, path);
+        return failedSettingsWrite(Outcome::Cause::NotWritable, path);
     qint64 room = failureAfterBytes_ >= 0 ? failureAfterBytes_ : std::numeric_limits<qint64>::max();
     bool ok = true;
     for (QByteArrayView piece : pieces) {
@@ -169,11 +169,11 @@ IniWriteResult IniSaver::save(const QString& path, const std::vector<QByteArrayV
         const QString detail = out.errorString();
         out.cancelWriting();
         out.commit();
-        return IniWriteResult::failed(IniWriteResult::Reason::DiskFull, path, detail);
+        return failedSettingsWrite(Outcome::Cause::DiskFull, path, detail);
     }
     if (!out.commit())
-        return IniWriteResult::failed(IniWriteResult::Reason::Other, path, out.errorString());
-    return IniWriteResult::written();
+        return failedSettingsWrite(Outcome::Cause::Other, path, out.errorString());
+    return IniWriteResult::done();
 }
 
 #endif

@@ -211,5 +211,5 @@ bool ClaimProgramFolder(Modulo2::FolderLock& lock, const QString& programFolder)
     // The folder itself, not a file in it: a file could be deleted from
     // under the first instance. A folder that cannot be locked at all (a
     // file system without locks) leaves the program to run unguarded.
-    return lock.lock(withTrailingSeparator(programFolder)) != Modulo2::FolderLock::Outcome::HeldByAnother;
+    return lock.lock(withTrailingSeparator(programFolder)).cause() != Outcome::Cause::HeldByAnother;
 }

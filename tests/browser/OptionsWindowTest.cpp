@@ -5,8 +5,11 @@
 #include "browser/OptionsPanel.h"
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
+#include "platform/PlatformLog.h"
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
+#include "settings/SettingsLog.h"
+#include "support/LogLines.h"
 #include "support/GameFolders.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
@@ -517,6 +520,7 @@ TEST(SaveOptions, ASaveThatDoesNotReachTheDiskWarnsOncePerActionAndKeepsTheFile)
     for (const Action& action : actions) {
         SCOPED_TRACE(action.name);
         MessageRecorder messages;
+        LogLines log({&lcSettings(), &lcPlatform()});
         IniSaver::setFailureAfterBytes(0);
         action.run();
         IniSaver::setFailureAfterBytes(-1);
@@ -525,6 +529,13 @@ TEST(SaveOptions, ASaveThatDoesNotReachTheDiskWarnsOncePerActionAndKeepsTheFile)
         EXPECT_EQ(messages.shown[0].icon, Modulo2::MessageIcon::Error);
         EXPECT_TRUE(messages.shown[0].text.contains("no room left")) << messages.shown[0].text.toStdString();
         EXPECT_EQ(c.settings(), before);
+        // The failed write and its box each leave a line, the write's first.
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines[0].category, "marquee.settings");
+        EXPECT_TRUE(log.lines[0].text.contains(messages.shown[0].text)) << log.lines[0].text.toStdString();
+        EXPECT_EQ(log.lines[1].category, "marquee.platform");
+        EXPECT_EQ(log.lines[1].type, QtWarningMsg);
+        EXPECT_EQ(log.lines[1].text, "box \"!!WARNING!!\": " + messages.shown[0].text);
     }
 }
 

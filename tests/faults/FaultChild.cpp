@@ -175,7 +175,7 @@ int iniSave(const QStringList& args)
         result = WriteInitialIni(file, "/new/emu/", "/new/roms/", "/new/shots/");
     }
     switch (result.status()) {
-    case IniWriteResult::Status::Written:
+    case IniWriteResult::Status::Done:
         say("result written");
         break;
     case IniWriteResult::Status::Unchanged:

@@ -318,11 +318,11 @@ TEST(GameLauncher, TheEmulatorOfAnEarlierRunCanBeStoppedAndTheNewGameStarts)
         // The earlier run staged the game and started its emulator, then was killed.
         const QString recordPath = StagingRecord::pathFor(g.state);
         StagingRecord earlier;
-        ASSERT_TRUE(earlier.begin(recordPath, g.staging, g.emu("Tmp.txt"), nullptr));
+        ASSERT_TRUE(earlier.begin(recordPath, g.staging, g.emu("Tmp.txt")));
         const UnZipResult staged = Modulo2::UnZip(g.roms("Puzzle.zip"), g.staging, earlier);
-        ASSERT_TRUE(staged.ok) << staged.error.toStdString();
+        ASSERT_TRUE(staged.ok()) << staged.message().toStdString();
         ASSERT_TRUE(earlier.markListed());
-        ASSERT_TRUE(writeListingFile(g.emu("Tmp.txt"), staged.listing, nullptr));
+        ASSERT_TRUE(writeListingFile(g.emu("Tmp.txt"), staged.listing).ok());
         QProcess hung;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARQUEE_STANDIN_IGNORE_TERM", "1");

@@ -6,9 +6,12 @@
 #include "LaunchFixtures.h"
 #include "browser/Form_Main.h"
 #include "launch/GameLauncher.h"
+#include "launch/StagingLog.h"
 #include "platform/FileNameResolver.h"
 #include "platform/MessageBox.h"
+#include "platform/PlatformLog.h"
 #include "platform/ProcessProbe.h"
+#include "support/LogLines.h"
 #include "support/MessageRecorder.h"
 #include "support/StartOver.h"
 
@@ -21,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(GameLauncher, TheWindowShowsTheStartFlowsWarningsAsWarningBoxes)
 {
@@ -204,9 +209,19 @@ TEST(GameLauncher, ADamagedArchiveIsMarkedInTheListOnceItFailedUntilItChanges)
     QTest::qWait(300); // the list's marks begin once its first frame is up
     EXPECT_EQ(window.cannotStartReason(0), "") << "nothing is known against it before a start";
 
+    auto log = std::make_unique<LogLines>(std::initializer_list<const QLoggingCategory*>{&lcStaging(), &lcPlatform()});
     window.findChild<QAbstractButton*>("Button_Run")->click();
     ASSERT_TRUE(waitForStartOver(*window.launcher()));
     ASSERT_EQ(messages.shown.size(), 1u);
+    // The failed extraction and its box each leave a line, the extraction's first.
+    ASSERT_EQ(log->lines.size(), 2u);
+    EXPECT_EQ(log->lines[0].category, "marquee.staging");
+    EXPECT_EQ(log->lines[0].type, QtWarningMsg);
+    EXPECT_TRUE(log->lines[0].text.startsWith("extract \"")) << log->lines[0].text.toStdString();
+    EXPECT_TRUE(log->lines[0].text.contains("damaged")) << log->lines[0].text.toStdString();
+    EXPECT_EQ(log->lines[1].category, "marquee.platform");
+    EXPECT_EQ(log->lines[1].text, escapedForLog("box \"!!WARNING!!\": " + messages.shown[0].text));
+    log.reset();
     const QString reason = window.cannotStartReason(0);
     // The selected entry tells a screen reader at once, not at its next repaint.
     EXPECT_EQ(entry->data(Qt::AccessibleDescriptionRole).toString(), reason);

@@ -45,9 +45,12 @@ TEST(ListingFile, TheFileHoldsTheTrimmedBufferAndALineEnd)
     EXPECT_EQ(listingFileText(" \tA \n "), QByteArray("\tA \n\r\n"));
 
     TempFolder folder;
-    QString error;
-    ASSERT_TRUE(writeListingFile(folder.path() + "Tmp.txt", buffer, &error)) << error.toStdString();
+    const OutcomeOf<FileIdentity> written = writeListingFile(folder.path() + "Tmp.txt", buffer);
+    ASSERT_TRUE(written) << written.message().toStdString();
+    EXPECT_EQ(written->size, text.size());
     EXPECT_EQ(folder.read("Tmp.txt"), text);
-    EXPECT_FALSE(writeListingFile(folder.path() + "missing/Tmp.txt", buffer, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const OutcomeOf<FileIdentity> refused = writeListingFile(folder.path() + "missing/Tmp.txt", buffer);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.cause(), Outcome::Cause::NoFolder);
+    EXPECT_FALSE(refused.message().isEmpty());
 }

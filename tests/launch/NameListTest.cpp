@@ -42,7 +42,7 @@ TEST(NameList, TheRestIsCountedOnlyWhenNamesAreLeftOut)
 TEST(NameList, ARefusedListPastTenEndsInItsCountOnALineOfItsOwn)
 {
     UnZipResult result;
-    result.error = QStringLiteral("The archive was refused.");
+    result.outcome = Outcome::failed(Outcome::Cause::Other, QStringLiteral("The archive was refused."));
     result.refused = names(12);
     const QString text = extractionFailureText(result);
     EXPECT_TRUE(text.contains(QStringLiteral("\nn10\n… and 2 more"))) << text.toStdString();

@@ -31,11 +31,11 @@ struct LeftStaging
     explicit LeftStaging(const std::vector<ArchiveEntry>& entries)
     {
         makeArchive(c.roms("PUZZLE.zip"), entries);
-        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         const UnZipResult result = Modulo2::UnZip(c.roms("PUZZLE.zip"), staging, stagingRecord);
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.ok()) << result.message().toStdString();
         EXPECT_TRUE(stagingRecord.markListed());
-        EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr));
+        EXPECT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing).ok());
     }
     StagingRecord::Contents record() const { return StagingRecord::read(recordPath).value(); }
 
@@ -218,16 +218,16 @@ TEST(RecoverInterruptedStaging, AFileKilledBeforeItsWrittenLineWentOutIsStillRem
     c.root.write("emu/PUZZLE/user.cfg", "user");
     const QString recordPath = StagingRecord::pathFor(c.state);
     StagingRecord stagingRecord;
-    ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+    ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
     ASSERT_TRUE(stagingRecord.addFile("A.ROM"));
-    bool exists = false;
-    Modulo2::FolderHandle::NewFile file = stagingRecord.stagingHandle().createFile("A.ROM", 0644, &exists, nullptr);
-    ASSERT_TRUE(file.isOpen());
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = stagingRecord.stagingHandle().createFile("A.ROM", 0644);
+    ASSERT_TRUE(created);
+    Modulo2::FolderHandle::NewFile& file = *created;
     ASSERT_TRUE(stagingRecord.fileMade("A.ROM", file.identity()));
-    ASSERT_TRUE(file.write("data", 4, 0, nullptr));
-    FileIdentity written;
-    ASSERT_TRUE(file.finish(4, -1, &written, nullptr));
-    ASSERT_TRUE(stagingRecord.fileWritten("A.ROM", written));
+    ASSERT_TRUE(file.write("data", 4, 0));
+    const OutcomeOf<FileIdentity> written = file.finish(4, -1);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(stagingRecord.fileWritten("A.ROM", *written));
     EXPECT_EQ(stagingRecord.contents().fileIdentities.value("A.ROM").size, 4);
 
     const QByteArray killedHere = c.root.read("app/.marquee-staging");
@@ -250,7 +250,7 @@ TEST(RecoverInterruptedStaging, ARecordNotDiscardedIsLeftWhole)
     const QString recordPath = StagingRecord::pathFor(c.state);
     {
         StagingRecord stagingRecord;
-        ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        ASSERT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         FileIdentity written;
         written.device = 1;
         written.inode = 2;

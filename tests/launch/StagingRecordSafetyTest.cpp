@@ -7,6 +7,7 @@
 #include "launch/EntryPath.h"
 #include "launch/ListingFile.h"
 #include "launch/StagingCleanup.h"
+#include "launch/StagingMessages.h"
 #include "launch/StagingRecord.h"
 #include "launch/UnZip.h"
 
@@ -48,9 +49,9 @@ struct LeftGame
     UnZipResult stageHeld(StagingRecord& stagingRecord, std::initializer_list<ArchiveEntry> entries)
     {
         makeArchive(c.roms("GAME.zip"), entries);
-        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt"), nullptr));
+        EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
         const UnZipResult result = Modulo2::UnZip(c.roms("GAME.zip"), staging, stagingRecord);
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_TRUE(result.ok()) << result.message().toStdString();
         return result;
     }
 
@@ -60,10 +61,10 @@ struct LeftGame
     {
         StagingRecord stagingRecord;
         const UnZipResult result = stageHeld(stagingRecord, entries);
-        FileIdentity listing;
         ASSERT_TRUE(stagingRecord.markListed());
-        ASSERT_TRUE(writeListingFile(c.emu("Tmp.txt"), result.listing, nullptr, &listing));
-        ASSERT_TRUE(stagingRecord.listingWritten(listing));
+        const OutcomeOf<FileIdentity> listing = writeListingFile(c.emu("Tmp.txt"), result.listing);
+        ASSERT_TRUE(listing);
+        ASSERT_TRUE(stagingRecord.listingWritten(*listing));
         if (processId > 0) {
             ASSERT_TRUE(stagingRecord.setProcessId(processId, program));
         }
@@ -278,7 +279,7 @@ TEST(StagingRecordFiles, BeginningOnASecondNameOfAnotherFileLeavesThatFileAsItWa
                      QFile::encodeName(g.recordPath).constData()),
               0);
     StagingRecord stagingRecord;
-    ASSERT_TRUE(stagingRecord.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), nullptr));
+    ASSERT_TRUE(stagingRecord.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt")));
     EXPECT_TRUE(StagingRecord::read(g.recordPath).has_value());
     stagingRecord.discard();
     g.expectUserFilesKept("after a record begun on a second name");
@@ -294,9 +295,10 @@ TEST(StagingRecordLock, ARecordHeldByAnotherIsNeitherRecoveredNorReplaced)
 
     EXPECT_EQ(recoverStaging(g.c.state), Recovery::HeldByAnother);
     StagingRecord second;
-    QString error;
-    EXPECT_FALSE(second.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"), &error));
-    EXPECT_TRUE(second.heldByAnother());
+    const Outcome begun = second.begin(g.recordPath, g.staging, g.c.emu("Tmp.txt"));
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(begun.cause(), Outcome::Cause::HeldByAnother);
+    EXPECT_EQ(begun.message(), kStagingHeldMessage);
     second.discard(); // must not remove the first's record
 
     EXPECT_EQ(g.c.root.read("app/.marquee-staging"), recordBefore);
@@ -318,7 +320,7 @@ TEST(StagingRecordPaths, RelativeFoldersAreRecordedAbsolute)
     QDir::setCurrent(g.c.root.path());
     {
         StagingRecord stagingRecord;
-        ASSERT_TRUE(stagingRecord.begin(g.recordPath, "emu/./PUZZLE/", "emu/Tmp.txt", nullptr));
+        ASSERT_TRUE(stagingRecord.begin(g.recordPath, "emu/./PUZZLE/", "emu/Tmp.txt"));
         EXPECT_EQ(stagingRecord.contents().stagingFolder, g.staging);
         EXPECT_EQ(stagingRecord.contents().listingFile, g.c.emu("Tmp.txt"));
         EXPECT_EQ(StagingRecord::read(g.recordPath)->stagingFolder, g.staging);
@@ -366,10 +368,10 @@ TEST(StagingFolderHandle, AStagingFolderThatIsALinkIsNotStagedInto)
     g.c.root.makeFolder("precious");
     ASSERT_TRUE(QFile::link(g.c.root.path() + "precious", g.c.root.path() + "emu/LINKED"));
     StagingRecord stagingRecord;
-    QString error;
-    EXPECT_FALSE(stagingRecord.begin(g.recordPath, g.c.emu("LINKED/"), g.c.emu("Tmp.txt"), &error));
-    EXPECT_FALSE(stagingRecord.heldByAnother());
-    EXPECT_TRUE(error.contains("link")) << error.toStdString();
+    const Outcome begun = stagingRecord.begin(g.recordPath, g.c.emu("LINKED/"), g.c.emu("Tmp.txt"));
+    EXPECT_FALSE(begun);
+    EXPECT_NE(begun.cause(), Outcome::Cause::HeldByAnother);
+    EXPECT_TRUE(begun.message().contains("link")) << begun.message().toStdString();
     stagingRecord.discard();
     EXPECT_FALSE(QFileInfo::exists(g.recordPath));
 }

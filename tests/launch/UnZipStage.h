@@ -15,7 +15,7 @@ struct Stage
     QString archive = root.file("roms/Puzzle.zip");
     StagingRecord stagingRecord;
 
-    Stage() { EXPECT_TRUE(stagingRecord.begin(root.path() + ".marquee-staging", staging, root.path() + "emu/Tmp.txt", nullptr)); }
+    Stage() { EXPECT_TRUE(stagingRecord.begin(root.path() + ".marquee-staging", staging, root.path() + "emu/Tmp.txt")); }
 
     UnZipResult unzip() { return Modulo2::UnZip(archive, staging, stagingRecord); }
     StagingRecord::Contents record() const { return StagingRecord::read(root.path() + ".marquee-staging").value(); }

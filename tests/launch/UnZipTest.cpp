@@ -6,7 +6,10 @@
 #include "RawZip.h"
 #include "UnZipStage.h"
 #include "launch/ListingFile.h"
+#include "launch/StagingLog.h"
+#include "launch/StagingMessages.h"
 #include "launch/StagingRecord.h"
+#include "support/LogLines.h"
 #include "launch/EntryName.h"
 #include "launch/ExtractionReport.h"
 #include "launch/UnZip.h"
@@ -34,7 +37,7 @@ TEST(UnZip, ExtractsFilesAndFoldersListsAndRecordsThem)
                             {"my file.rom", "blank"}, {"\xc3\xa9t\xc3\xa9.rom", "accent"}});
     const QString before = QDir::currentPath();
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(result.filesWritten, 4);
     EXPECT_TRUE(result.refused.isEmpty());
@@ -80,7 +83,7 @@ TEST(UnZip, HostileEntriesAreRefusedAndNothingLandsOutside)
         s.root.write("outside.txt", "keep");
         makeArchive(s.archive, {c.entry, {"PUZZLE.ROM", "rom"}}, c.format);
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.message().toStdString();
         EXPECT_EQ(result.refused.size(), 1) << c.what;
         EXPECT_EQ(treeOf(s.staging), QStringList{"PUZZLE.ROM"}) << c.what;
         EXPECT_EQ(treeOf(s.root.path() + "emu"), (QStringList{"PUZZLE", "PUZZLE/PUZZLE.ROM"})) << c.what;
@@ -99,8 +102,8 @@ TEST(UnZip, AnEntryThroughALinkOfTheStagingFolderIsRefused)
     makeArchive(s.archive, {{"sub/evil.rom", "x"}, {"sub/", {}, Kind::Folder}});
     const UnZipResult result = s.unzip();
     // Nothing else is in the archive, so nothing is left to stage.
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains("no file that could be extracted")) << result.error.toStdString();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.message().contains("no file that could be extracted")) << result.message().toStdString();
     EXPECT_EQ(result.refused.size(), 2);
     EXPECT_TRUE(treeOf(outside).isEmpty());
 }
@@ -113,7 +116,7 @@ TEST(UnZip, ExistingFilesAreKeptAndLeftOutOfTheRecord)
     makeArchive(s.archive, {{"PUZZLE.ROM", "new"}, {"PUZZLE.zip", "inner"}, {"NEW.ROM", "n"}, {"new.rom", "again"}});
     FileNameResolver::shared().clear();
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(s.root.read("emu/PUZZLE/Puzzle.rom"), "user's");
     EXPECT_EQ(s.root.read("emu/PUZZLE/PUZZLE.zip"), "user's copy");
     EXPECT_EQ(s.root.read("emu/PUZZLE/NEW.ROM"), "n");
@@ -129,7 +132,7 @@ TEST(UnZip, AFolderOfOtherLetterCaseIsUsed)
     s.root.makeFolder("emu/PUZZLE/Sub");
     makeArchive(s.archive, {{"SUB/a.rom", "a"}});
     FileNameResolver::shared().clear();
-    ASSERT_TRUE(s.unzip().ok);
+    ASSERT_TRUE(s.unzip().ok());
     EXPECT_EQ(treeOf(s.staging), (QStringList{"Sub", "Sub/a.rom"}));
     EXPECT_EQ(s.record().files, QStringList{"Sub/a.rom"});
     EXPECT_TRUE(s.record().folders.isEmpty());
@@ -155,7 +158,7 @@ TEST(UnZip, OfSeveralFoldersOfOtherLetterCaseTheExactOneElseTheFirstIsUsed)
         for (const QString& folder : c.folders)
             s.root.makeFolder("emu/PUZZLE/" + folder);
         makeArchive(s.archive, {{c.entry, "a"}});
-        ASSERT_TRUE(s.unzip().ok) << c.what;
+        ASSERT_TRUE(s.unzip().ok()) << c.what;
         EXPECT_EQ(s.root.read(QStringLiteral("emu/PUZZLE/") + c.landsIn), "a") << c.what;
         EXPECT_EQ(s.record().files, QStringList{c.landsIn}) << c.what;
     }
@@ -169,7 +172,7 @@ TEST(UnZip, AListingTooLongForTheBufferKeepsWholeLinesAndRecordsEveryFile)
         entries.push_back({QStringLiteral("%1-%2.rom").arg(i, 4, 10, QLatin1Char('0')).arg(QString(90, 'x')), "d"});
     makeArchive(s.archive, entries);
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.filesWritten, 700);
     EXPECT_EQ(result.listing.size(), 64000);
     EXPECT_EQ(result.listing.count('\n'), 64000 / 102);
@@ -183,14 +186,14 @@ TEST(UnZip, FailuresSayWhatFailed)
         Stage s;
         QFile::remove(s.archive);
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.error.contains("could not be opened")) << result.error.toStdString();
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.message().contains("could not be opened")) << result.message().toStdString();
     }
     {
         Stage s;
         s.root.write("roms/Puzzle.zip", QByteArray(4000, 'z'));
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.ok());
         EXPECT_TRUE(treeOf(s.staging).isEmpty());
     }
     {
@@ -199,9 +202,9 @@ TEST(UnZip, FailuresSayWhatFailed)
         makeArchive(s.archive, {{"A.ROM", "first"}, {"B.ROM", QByteArray(200000, 'b')}}, ArchiveFormat::Tar);
         ASSERT_TRUE(QFile::resize(s.archive, 100000));
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result.error.isEmpty());
-        EXPECT_TRUE(s.record().files.contains("A.ROM")) << result.error.toStdString();
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.message().isEmpty());
+        EXPECT_TRUE(s.record().files.contains("A.ROM")) << result.message().toStdString();
     }
 }
 
@@ -250,12 +253,12 @@ TEST(UnZip, DamagedDataFailsTheArchiveAndNamesTheFirstDamagedEntry)
         Stage s;
         s.root.write("roms/Puzzle.zip", rawZip({{.name = "A.ROM", .data = kRomA}, c.damaged, {.name = "C.ROM", .data = "c"}}));
         const UnZipResult result = s.unzip();
-        const std::string error = result.error.toStdString();
-        EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_TRUE(result.error.contains("Puzzle.zip")) << c.what << ": " << error;
-        EXPECT_TRUE(result.error.startsWith(QStringLiteral("The archive Puzzle.zip is damaged: ") + c.says))
+        const std::string error = result.message().toStdString();
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_TRUE(result.message().contains("Puzzle.zip")) << c.what << ": " << error;
+        EXPECT_TRUE(result.message().startsWith(QStringLiteral("The archive Puzzle.zip is damaged: ") + c.says))
             << c.what << ": " << error;
-        EXPECT_FALSE(result.error.contains('\n')) << c.what << ": " << error;
+        EXPECT_FALSE(result.message().contains('\n')) << c.what << ": " << error;
         EXPECT_FALSE(QFileInfo::exists(s.staging + "C.ROM")) << c.what;
         // What was written stays recorded for the undo, and no file grew past its data.
         const QStringList tree = treeOf(s.staging);
@@ -273,9 +276,9 @@ TEST(UnZip, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
                          {.name = "HUGE.ROM", .data = "tiny", .size = 1ull << 50, .stored = bzip2("tiny"),
                           .zip64 = true, .method = 12}}));
     const UnZipResult result = s.unzip();
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains("Puzzle.zip holds 1")) << result.error.toStdString();
-    EXPECT_TRUE(result.error.contains(" free on the disk of the game's folder")) << result.error.toStdString();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.message().contains("Puzzle.zip holds 1")) << result.message().toStdString();
+    EXPECT_TRUE(result.message().contains(" free on the disk of the game's folder")) << result.message().toStdString();
     // The box says once that nothing was extracted.
     EXPECT_EQ(extractionFailureText(result).count(QStringLiteral("othing was extracted")), 1)
         << extractionFailureText(result).toStdString();
@@ -340,7 +343,7 @@ TEST(UnZip, NamesAreDecodedByTheirEncodingAndCollisionsAreNamed)
         Stage s;
         s.root.write("roms/Puzzle.zip", rawZip(c.entries));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.message().toStdString();
         EXPECT_EQ(treeOf(s.staging), c.tree) << c.what;
         EXPECT_EQ(result.sameName, c.sameName) << c.what;
         EXPECT_EQ(result.refused, c.refused) << c.what;
@@ -371,7 +374,7 @@ TEST(UnZip, ArchivesBehindAPrefixAndWithZip64RecordsAreReadFromTheirDirectory)
                              {.name = "PUZZLE.ROM", .data = romB(5000), .deflate = true}},
                             c.layout));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.message().toStdString();
         EXPECT_EQ(treeOf(s.staging), (QStringList{"-", "PUZZLE.ROM"})) << c.what;
         EXPECT_EQ(s.root.read("emu/PUZZLE/PUZZLE.ROM"), romB(5000)) << c.what;
     }
@@ -397,8 +400,8 @@ TEST(UnZip, AnArchiveWithNothingToStageFails)
         Stage s;
         s.root.write("roms/Puzzle.zip", c.archive);
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_TRUE(result.message().contains(c.message)) << c.what << ": " << result.message().toStdString();
         EXPECT_EQ(result.refused.size(), c.refused) << c.what;
         EXPECT_TRUE(s.record().files.isEmpty()) << c.what;
     }
@@ -428,9 +431,9 @@ TEST(UnZip, ADamagedCentralDirectoryFailsTheArchiveBeforeAnythingIsWritten)
         c.damage(zip);
         s.root.write("roms/Puzzle.zip", zip);
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_TRUE(result.error.contains("Puzzle.zip is damaged")) << c.what << ": " << result.error.toStdString();
-        EXPECT_TRUE(result.error.contains(c.message)) << c.what << ": " << result.error.toStdString();
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_TRUE(result.message().contains("Puzzle.zip is damaged")) << c.what << ": " << result.message().toStdString();
+        EXPECT_TRUE(result.message().contains(c.message)) << c.what << ": " << result.message().toStdString();
         EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
     }
 }
@@ -477,9 +480,9 @@ TEST(UnZip, ArchivesOfOtherToolsThatCannotBeReadSayWhyBeforeAnythingIsWritten)
         ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << c.file;
         s.archive = s.root.write(QStringLiteral("roms/") + c.file, source.readAll());
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok) << c.file;
-        EXPECT_TRUE(result.error.contains(QStringLiteral("The archive %1 ").arg(c.file) + c.message))
-            << c.file << ": " << result.error.toStdString();
+        EXPECT_FALSE(result.ok()) << c.file;
+        EXPECT_TRUE(result.message().contains(QStringLiteral("The archive %1 ").arg(c.file) + c.message))
+            << c.file << ": " << result.message().toStdString();
         EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.file;
         EXPECT_TRUE(s.record().files.isEmpty()) << c.file;
     }
@@ -492,7 +495,7 @@ TEST(UnZip, AnEmptyLzmaEntryOfAnotherToolStagesAsAnEmptyFile)
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     s.archive = s.root.write(QStringLiteral("roms/Puzzle.zip"), source.readAll());
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_EQ(treeOf(s.staging), (QStringList{"A.ROM", "EMPTY.ROM"}));
     EXPECT_EQ(s.root.read("emu/PUZZLE/EMPTY.ROM"), QByteArray());
     EXPECT_EQ(s.root.read("emu/PUZZLE/A.ROM"), QByteArray("abc").repeated(100));
@@ -537,10 +540,66 @@ TEST(UnZip, EntriesThatShareTheirBytesFailTheArchiveAsDamaged)
         Stage s;
         s.root.write("roms/Puzzle.zip", c.archive);
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_EQ(result.error, QStringLiteral("The archive Puzzle.zip is damaged: %1.").arg(c.says)) << c.what;
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.message(), QStringLiteral("The archive Puzzle.zip is damaged: %1.").arg(c.says)) << c.what;
         EXPECT_TRUE(treeOf(s.staging).isEmpty()) << c.what;
     }
+}
+
+TEST(StagingLog, EachFailedStagingLeavesAWarningWithTheWordsTheUserIsShown)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Outcome(Stage&)> fail;
+        const char* begins; // the line's start
+    };
+    const std::vector<Case> cases = {
+        {"the record is held by another",
+         [](Stage& s) {
+             StagingRecord second;
+             return second.begin(s.root.path() + ".marquee-staging", s.staging, s.root.path() + "emu/Tmp.txt");
+         },
+         "begin \""},
+        {"the staging folder is a link",
+         [](Stage& s) {
+             EXPECT_TRUE(QFile::link(s.staging, s.root.path() + "emu/LINKED"));
+             StagingRecord other;
+             return other.begin(s.root.path() + ".other-staging", s.root.path() + "emu/LINKED/",
+                                s.root.path() + "emu/Tmp.txt");
+         },
+         "begin \""},
+        {"the archive is no archive",
+         [](Stage& s) {
+             s.root.write("roms/Puzzle.zip", "no archive at all");
+             return s.unzip().outcome;
+         },
+         "extract \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage s;
+        LogLines log({&lcStaging()});
+        const Outcome failed = c.fail(s);
+        ASSERT_FALSE(failed);
+        ASSERT_FALSE(failed.message().isEmpty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines.front().type, QtWarningMsg);
+        const QString& line = log.lines.front().text;
+        EXPECT_TRUE(line.startsWith(c.begins)) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1StringView(Outcome::causeName(failed.cause())))) << line.toStdString();
+        // The message as the user reads it, its line breaks written out.
+        EXPECT_TRUE(line.contains(QString(failed.message()).replace('\n', "\\x0a"))) << line.toStdString();
+    }
+
+    // A staging that works leaves none.
+    Stage s;
+    s.root.write("roms/Puzzle.zip", rawZip({{.name = "A.ROM", .data = "a"}}));
+    LogLines log({&lcStaging()});
+    const UnZipResult result = s.unzip();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
+    ASSERT_TRUE(s.stagingRecord.writeListing(result.listing));
+    EXPECT_TRUE(log.lines.empty());
 }
 
 // Small files are staged in batches, large ones one by one: whatever the
@@ -592,7 +651,7 @@ TEST(UnZip, SmallFilesInBatchesStageAsOneByOne)
         FileNameResolver::shared().clear();
         const UnZipResult result = s.unzip();
         Outcome outcome;
-        outcome.ok = result.ok;
+        outcome.ok = result.ok();
         outcome.filesWritten = result.filesWritten;
         outcome.refused = result.refused;
         outcome.sameName = result.sameName;

@@ -66,7 +66,7 @@ TEST(ZipReader, ArchivesOfOtherToolsStageWhatTheyHold)
         Stage s;
         s.archive = s.root.write(QStringLiteral("roms/") + c.file, fixture(c.file));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << c.file << ": " << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << c.file << ": " << result.message().toStdString();
         EXPECT_EQ(stagedFiles(s), c.files) << c.file;
         EXPECT_EQ(result.refused, c.refused) << c.file;
     }
@@ -79,7 +79,7 @@ TEST(ZipReader, EveryMethodOfTheDecompressorsStagesAndDeflate64SaysItCannot)
         Stage s;
         s.archive = s.root.write("roms/Puzzle.zip", fixture("7zip-methods.zip"));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << result.message().toStdString();
         const std::map<QString, QByteArray> files = stagedFiles(s);
         ASSERT_EQ(treeOf(s.staging), (QStringList{"BZIP2.ROM", "LZMA.ROM", "PPMD.ROM", "XZ.ROM"}));
         EXPECT_EQ(files.at("BZIP2.ROM").size(), 3000);
@@ -93,7 +93,7 @@ TEST(ZipReader, EveryMethodOfTheDecompressorsStagesAndDeflate64SaysItCannot)
         s.root.write("roms/Puzzle.zip", rawZip({{.name = "game.rom", .data = kRom, .stored = frame, .method = 93},
                                                 {.name = "PLAIN.ROM", .data = "plain"}}));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << result.message().toStdString();
         EXPECT_EQ(stagedFiles(s), (std::map<QString, QByteArray>{{"game.rom", kRom}, {"PLAIN.ROM", "plain"}}));
     }
 }
@@ -116,7 +116,7 @@ TEST(ZipReader, ACommentOfAnyLengthLeavesTheArchiveReadable)
         Stage s;
         s.root.write("roms/Puzzle.zip", rawZip({{.name = "game.rom", .data = kRom, .deflate = true}}, c.layout));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.message().toStdString();
         EXPECT_EQ(stagedFiles(s), (std::map<QString, QByteArray>{{"game.rom", kRom}})) << c.what;
     }
 }
@@ -152,7 +152,7 @@ TEST(ZipReader, NamesAreReadByTheRuleOfTheSystemThatMadeThem)
         entry.data = "rom";
         s.root.write("roms/Puzzle.zip", rawZip({entry}));
         const UnZipResult result = s.unzip();
-        ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.message().toStdString();
         EXPECT_EQ(treeOf(s.staging), QStringList{c.staged}) << c.what;
     }
 }
@@ -166,7 +166,7 @@ TEST(ZipReader, ALinkIsLeftOutWhateverItsMethodAndTheRestStages)
                           .externalAttributes = kLinkMode},
                          {.name = "second", .data = "second file"}}));
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_EQ(stagedFiles(s), (std::map<QString, QByteArray>{{"second", "second file"}}));
     EXPECT_EQ(result.refused, QStringList{"bad_symlink: links are not extracted"});
     EXPECT_TRUE(leftOutEntriesText(result, "Puzzle.zip").contains("bad_symlink: links are not extracted"));
@@ -201,12 +201,12 @@ TEST(ZipReader, LocalHeadersThatDisagreeWithTheDirectoryFailTheArchiveAsDamaged)
         s.root.write("roms/Puzzle.zip", rawZip({{.name = "A.ROM", .data = "a"}, c.entry}));
         const UnZipResult result = s.unzip();
         if (*c.differs == '\0') {
-            ASSERT_TRUE(result.ok) << c.what << ": " << result.error.toStdString();
+            ASSERT_TRUE(result.ok()) << c.what << ": " << result.message().toStdString();
             EXPECT_EQ(s.root.read("emu/PUZZLE/B.ROM"), data) << c.what;
             continue;
         }
-        EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_EQ(result.error,
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.message(),
                   QStringLiteral("The archive Puzzle.zip is damaged: B.ROM is described one way in the archive's "
                                  "table of contents and another way beside its data (its %1).")
                       .arg(c.differs))
@@ -281,7 +281,7 @@ TEST(ZipReader, TheBoxOfADamagedArchiveSaysWhatItMeansAndTheLogKeepsTheDetail)
         s.root.write("roms/Puzzle.zip", c.archive());
         LaunchLogLines log;
         const UnZipResult result = s.unzip();
-        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(extractionFailureText(result), c.box) << c.what;
         // What was written stays recorded for the caller's undo.
         EXPECT_EQ(s.record().files, treeOf(s.staging)) << c.what;
@@ -298,8 +298,8 @@ TEST(ZipReader, ABoxNamesTheArchiveByItsFileNameAlone)
     Stage s;
     QFile::remove(s.archive);
     const UnZipResult result = s.unzip();
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.startsWith("The archive Puzzle.zip could not be opened: ")) << result.error.toStdString();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.message().startsWith("The archive Puzzle.zip could not be opened: ")) << result.message().toStdString();
 }
 
 TEST(ZipReader, EntriesSideBySideAndAcrossReadBlocksStageWhole)
@@ -339,7 +339,7 @@ TEST(ZipReader, EntriesSideBySideAndAcrossReadBlocksStageWhole)
     Stage s;
     s.root.write("roms/Puzzle.zip", rawZip(entries));
     const UnZipResult result = s.unzip();
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
     EXPECT_EQ(result.filesWritten, int(expected.size()));
     EXPECT_EQ(stagedFiles(s), expected);
 }

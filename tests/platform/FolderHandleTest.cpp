@@ -44,9 +44,9 @@ TEST(FolderHandle, WalksStopAtLinksFilesAndDepth)
 
     const auto any = [](const QString&) { return true; };
     const auto anyMade = [](const QString&, const FileIdentity&) { return true; };
-    EXPECT_EQ(folder.makeFolders("link/new", any, anyMade, nullptr), FolderHandle::Made::Blocked);
-    EXPECT_EQ(folder.makeFolders("file/new", any, anyMade, nullptr), FolderHandle::Made::Blocked);
-    EXPECT_EQ(folder.makeFolders("real/inner", any, anyMade, nullptr), FolderHandle::Made::Existed);
+    EXPECT_EQ(folder.makeFolders("link/new", any, anyMade).cause(), Outcome::Cause::Blocked);
+    EXPECT_EQ(folder.makeFolders("file/new", any, anyMade).cause(), Outcome::Cause::Blocked);
+    EXPECT_EQ(folder.makeFolders("real/inner", any, anyMade).status(), Outcome::Status::Unchanged);
     EXPECT_FALSE(QFileInfo::exists(root.path() + "outside/new"));
 
     // The folder's own name is no link either.
@@ -63,16 +63,19 @@ TEST(FolderHandle, FilesAreMadeAnewAndDeletedOnlyWhileUnchanged)
     FolderHandle folder;
     ASSERT_TRUE(folder.open(root.path() + "game/"));
 
-    bool exists = false;
-    EXPECT_FALSE(folder.createFile("link", 0644, &exists, nullptr).isOpen());
-    EXPECT_TRUE(exists);
+    const OutcomeOf<FolderHandle::NewFile> overLink = folder.createFile("link", 0644);
+    EXPECT_FALSE(overLink);
+    EXPECT_EQ(overLink.cause(), Outcome::Cause::Exists);
     EXPECT_EQ(root.read("outside/target"), "precious");
 
-    FolderHandle::NewFile file = folder.createFile("new.rom", 0644, &exists, nullptr);
+    OutcomeOf<FolderHandle::NewFile> created = folder.createFile("new.rom", 0644);
+    ASSERT_TRUE(created) << created.message().toStdString();
+    FolderHandle::NewFile& file = *created;
     ASSERT_TRUE(file.isOpen());
-    ASSERT_TRUE(file.write("data", 4, 0, nullptr));
-    FileIdentity written;
-    ASSERT_TRUE(file.finish(10, 1000000000, &written, nullptr));
+    ASSERT_TRUE(file.write("data", 4, 0));
+    const OutcomeOf<FileIdentity> finished = file.finish(10, 1000000000);
+    ASSERT_TRUE(finished);
+    const FileIdentity written = *finished;
     EXPECT_EQ(written.size, 10);
     EXPECT_EQ(root.read("game/new.rom"), QByteArray("data\0\0\0\0\0\0", 10));
 
@@ -84,19 +87,24 @@ TEST(FolderHandle, FilesAreMadeAnewAndDeletedOnlyWhileUnchanged)
         const char* name;
         FileIdentity identity;
         bool deleted;
+        Outcome::Cause cause; // why it stayed
     };
     FileIdentity sameFileOtherTime = written;
     sameFileOtherTime.modified += 1;
     const std::vector<Case> cases = {
-        {"another file's identity", "user.rom", written, false},
-        {"changed since", "new.rom", sameFileOtherTime, false},
-        {"no identity, a file with content", "user.rom", {}, false},
-        {"no identity, a link", "link", {}, false},
-        {"no identity, an empty file", "empty.rom", {}, true},
-        {"as written", "new.rom", written, true},
+        {"another file's identity", "user.rom", written, false, Outcome::Cause::Refused},
+        {"changed since", "new.rom", sameFileOtherTime, false, Outcome::Cause::Refused},
+        {"no identity, a file with content", "user.rom", {}, false, Outcome::Cause::Refused},
+        {"no identity, a link", "link", {}, false, Outcome::Cause::Refused},
+        {"no identity, an empty file", "empty.rom", {}, true, Outcome::Cause::None},
+        {"as written", "new.rom", written, true, Outcome::Cause::None},
+        {"gone already", "new.rom", written, false, Outcome::Cause::Missing},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(folder.removeFile(c.name, c.identity), c.deleted) << c.what;
+    for (const Case& c : cases) {
+        const Outcome removed = folder.removeFile(c.name, c.identity);
+        EXPECT_EQ(removed.ok(), c.deleted) << c.what;
+        EXPECT_EQ(removed.cause(), c.cause) << c.what;
+    }
     EXPECT_EQ(root.read("game/user.rom"), "the user's");
     EXPECT_EQ(root.read("outside/target"), "precious");
 }

@@ -2,6 +2,8 @@
 // cancel (so a key held down through a start never stops an emulator), a
 // click gives the answer clicked.
 #include "platform/MessageBox.h"
+#include "platform/PlatformLog.h"
+#include "support/LogLines.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -66,5 +68,37 @@ TEST(AskChoice, EnterAndEscapeGiveTheCancelAndAClickGivesItsAnswer)
         EXPECT_EQ(shown.size(), 3);
         for (const QString& answer : answers)
             EXPECT_TRUE(shown.contains(answer)) << answer.toStdString();
+    }
+}
+
+TEST(ShowMessage, EveryBoxAndQuestionLeavesALineEvenWhenATestAnswersIt)
+{
+    std::vector<Modulo2::ShownMessage> shown;
+    Modulo2::setMessageHook([&](const Modulo2::ShownMessage& message) { shown.push_back(message); });
+    Modulo2::setQuestionHook([](const QString&) { return false; });
+    LogLines log({&lcPlatform()});
+
+    Modulo2::showMessage(nullptr, kWarningTitle, "The disk is full.\nFree some space.", Modulo2::MessageIcon::Error);
+    Modulo2::showMessage(nullptr, kWarningTitle, "Select the game from the list", Modulo2::MessageIcon::Information);
+    Modulo2::askYesNo(nullptr, kWarningTitle, "Stop the game?");
+    Modulo2::setMessageHook({});
+    Modulo2::setQuestionHook({});
+
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(log.lines.size(), 3u);
+    struct Expected
+    {
+        QtMsgType type;
+        const char* text;
+    };
+    const Expected expected[] = {
+        // The line break is written out: one box, one line.
+        {QtWarningMsg, "box \"!!WARNING!!\": The disk is full.\\x0aFree some space."},
+        {QtInfoMsg, "box \"!!WARNING!!\": Select the game from the list"},
+        {QtInfoMsg, "question \"!!WARNING!!\": Stop the game?"},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(log.lines[i].type, expected[i].type) << i;
+        EXPECT_EQ(log.lines[i].text.toStdString(), expected[i].text);
     }
 }

@@ -28,9 +28,11 @@ TEST(WindowsLockedFile, ASecondOpenerIsRefusedUntilTheHolderLetsGo)
     TempFolder folder;
     const QString path = folder.file("lock");
     Modulo2::LockedFile first;
-    ASSERT_EQ(first.open(path, true), Modulo2::LockedFile::Outcome::Locked) << first.errorString().toStdString();
+    const Outcome opened = first.open(path, true);
+    ASSERT_TRUE(opened) << opened.message().toStdString();
     Modulo2::LockedFile second;
-    EXPECT_EQ(second.open(path, true), Modulo2::LockedFile::Outcome::HeldByAnother);
+    EXPECT_EQ(second.open(path, true).cause(), Outcome::Cause::HeldByAnother);
     first.close();
-    EXPECT_EQ(second.open(path, true), Modulo2::LockedFile::Outcome::Locked) << second.errorString().toStdString();
+    const Outcome reopened = second.open(path, true);
+    EXPECT_TRUE(reopened) << reopened.message().toStdString();
 }

@@ -7,6 +7,8 @@
 #include "settings/IniFile.h"
 #include "settings/IniSaver.h"
 #include "settings/IniText.h"
+#include "settings/SettingsLog.h"
+#include "support/LogLines.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -186,6 +188,41 @@ TEST_F(IniFile, AFailedFirstWriteSaysThatNoFileWasWritten)
     EXPECT_FALSE(QFileInfo::exists(file));
     folder.write("RAGE.INI", "[Path]\r\n");
     EXPECT_TRUE(WriteIni("Path", "Rage", "a", file).message().endsWith("The settings file was left as it was."));
+}
+
+TEST_F(IniFile, EachFailedWriteLeavesOneLogLineWithItsMessage)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<IniWriteResult()> write;
+    };
+    const std::vector<Case> cases = {
+        {"one key", [&] { return WriteIni("Path", "Rage", "a", file); }},
+        {"a section", [&] { return WriteIniSection("Game", "Sync=1", file); }},
+        {"the folders", [&] { return WriteFolders(file, "/e/", "/r/", "/s/"); }},
+        {"the initial file", [&] { return WriteInitialIni(file, "/e/", "/r/", "/s/"); }},
+    };
+    folder.write("RAGE.INI", "[Path]\r\nRage=old\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogLines log({&lcSettings()});
+        IniSaver::setFailureAfterBytes(0);
+        const IniWriteResult failed = c.write();
+        IniSaver::setFailureAfterBytes(-1);
+        ASSERT_FALSE(failed);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines.front().type, QtWarningMsg);
+        EXPECT_TRUE(log.lines.front().text.contains(failed.message())) << log.lines.front().text.toStdString();
+        EXPECT_TRUE(log.lines.front().text.contains(QDir::toNativeSeparators(file)));
+
+        // A write that succeeds, and one that has nothing to change, leave none.
+        log.lines.clear();
+        EXPECT_EQ(c.write().status(), IniWriteResult::Status::Done);
+        EXPECT_EQ(c.write().status(), c.what == std::string("the initial file") ? IniWriteResult::Status::Done
+                                                                                   : IniWriteResult::Status::Unchanged);
+        EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 TEST_F(IniFile, WritesWhereNoFileCanBeAreSilent)
@@ -427,7 +464,7 @@ TEST_F(IniFile, TheFoldersAreOneWriteWithTheResultOfThreeKeyWrites)
             folder.write("RAGE.INI", *start);
             folder.write("three.ini", *start);
         }
-        EXPECT_EQ(WriteFolders(file, "/e/", "/r/", "/s/").status(), IniWriteResult::Status::Written);
+        EXPECT_EQ(WriteFolders(file, "/e/", "/r/", "/s/").status(), IniWriteResult::Status::Done);
         WriteIni("Path", "Rage", "/e/", threeWrites);
         WriteIni("Path", "Roms", "/r/", threeWrites);
         WriteIni("Path", "Bmp", "/s/", threeWrites);
@@ -487,7 +524,7 @@ TEST_F(IniFile, TheParsedFileHoldsAtMostTwiceItsSizeOrIsRefusedAsTooLarge)
     ASSERT_FALSE(IniDocument(refused).isUsable());
     folder.write("RAGE.INI", refused);
     EXPECT_EQ(ReadIni("A", "k", file), "");
-    EXPECT_EQ(WriteIni("A", "k", "2", file).reason(), IniWriteResult::Reason::TooLarge);
+    EXPECT_EQ(WriteIni("A", "k", "2", file).cause(), IniWriteResult::Cause::TooLarge);
     EXPECT_EQ(folder.read("RAGE.INI"), refused);
 }
 
@@ -626,7 +663,7 @@ TEST_F(IniFile, NothingButAnOrdinaryFileIsReplaced)
             WriteIni("A", "k", "1", file), WriteIniSection("A", "k=1", file),
             WriteFolders(file, "/e/", "/r/", "/s/"), WriteInitialIni(file, "/e/", "/r/", "/s/")};
         for (const IniWriteResult& result : results) {
-            EXPECT_EQ(result.reason(), IniWriteResult::Reason::NotRegular);
+            EXPECT_EQ(result.cause(), IniWriteResult::Cause::NotRegular);
             EXPECT_TRUE(result.message().contains("is not an ordinary file")) << result.message().toStdString();
         }
         struct stat after {};
