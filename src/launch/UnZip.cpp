@@ -71,7 +71,7 @@ struct EntryInfo
 };
 
 // Hands an entry's data to the sink, block by block, and says whether it was whole.
-using DataPump = std::function<ZipEntryReader::Outcome(const ZipEntryReader::Sink&)>;
+using DataPump = std::function<ZipEntryReader::Unpacked(const ZipEntryReader::Sink&)>;
 
 // An entry's modification time, remembered for the next entry: the entries
 // of an archive mostly share one time, and each conversion of a local time
@@ -125,10 +125,10 @@ EntryInfo libraryEntryInfo(struct archive_entry* entry)
 }
 
 // The data of an entry that libarchive's own reader of its format delivers.
-ZipEntryReader::Outcome pumpLibraryData(struct archive* reader, const std::optional<std::uint64_t>& declared,
+ZipEntryReader::Unpacked pumpLibraryData(struct archive* reader, const std::optional<std::uint64_t>& declared,
                                         const ZipEntryReader::Sink& sink)
 {
-    ZipEntryReader::Outcome outcome;
+    ZipEntryReader::Unpacked outcome;
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -188,7 +188,7 @@ private:
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
     bool queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded, const DataPump& pump);
     bool writeQueued();
-    bool dataFault(const ZipEntryReader::Outcome& outcome, const QString& shownName, bool stoppedByCancel,
+    bool dataFault(const ZipEntryReader::Unpacked& outcome, const QString& shownName, bool stoppedByCancel,
                    const QString& target, const QString& error);
     bool recordFailure(const Outcome& failure)
     {
@@ -519,7 +519,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     bool stoppedByCancel = false;
-    const ZipEntryReader::Outcome outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
+    const ZipEntryReader::Unpacked outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
         if (progress_->cancel) {
             stoppedByCancel = true;
             return false;
@@ -545,7 +545,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 }
 
 // Fails the archive for what went wrong with an entry's data.
-bool Extraction::dataFault(const ZipEntryReader::Outcome& outcome, const QString& shownName, bool stoppedByCancel,
+bool Extraction::dataFault(const ZipEntryReader::Unpacked& outcome, const QString& shownName, bool stoppedByCancel,
                            const QString& target, const QString& error)
 {
     switch (outcome.fault) {
@@ -578,7 +578,7 @@ bool Extraction::queueFile(const EntryInfo& info, const QString& relativePath, c
     QueuedFile& slot = queue_[queued_];
     slot.data.resize(0);
     bool stoppedByCancel = false;
-    const ZipEntryReader::Outcome outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
+    const ZipEntryReader::Unpacked outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
         if (progress_->cancel) {
             stoppedByCancel = true;
             return false;

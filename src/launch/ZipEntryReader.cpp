@@ -156,7 +156,7 @@ public:
     bool failed() const { return outcome_.fault != Fault::None; }
     std::uint64_t length() const { return outcome_.length; }
 
-    Outcome finish()
+    Unpacked finish()
     {
         if (failed())
             return outcome_;
@@ -173,7 +173,7 @@ public:
 private:
     const ZipDirectoryEntry& entry_;
     const Sink& sink_;
-    Outcome outcome_;
+    Unpacked outcome_;
     std::uint32_t crc_ = 0;
 };
 
@@ -185,7 +185,7 @@ ZipEntryReader::~ZipEntryReader()
         inflateEnd(inflater_.get());
 }
 
-ZipEntryReader::Outcome ZipEntryReader::read(const ZipDirectoryEntry& entry, const Sink& sink)
+ZipEntryReader::Unpacked ZipEntryReader::read(const ZipDirectoryEntry& entry, const Sink& sink)
 {
     Delivery delivery(entry, sink);
     position_ = prefix_ + std::int64_t(entry.dataOffset);

@@ -34,7 +34,8 @@ public:
         Stopped,    // the receiver of the data said stop
     };
 
-    struct Outcome
+    // What one entry's read gave: its fault, if any, and how much came.
+    struct Unpacked
     {
         Fault fault = Fault::None;
         std::uint64_t length = 0; // bytes delivered
@@ -51,7 +52,7 @@ public:
     ZipEntryReader(const ZipEntryReader&) = delete;
     ZipEntryReader& operator=(const ZipEntryReader&) = delete;
 
-    Outcome read(const ZipDirectoryEntry& entry, const Sink& sink);
+    Unpacked read(const ZipDirectoryEntry& entry, const Sink& sink);
 
     // Whether this build's decompressors unpack the zip compression `method`.
     static bool unpacks(std::uint16_t method);
