@@ -1,7 +1,7 @@
 // The launch's costs: extracting a 50 MB archive of 200 files into an empty
 // staging folder (beside bsdtar and unzip on the same archive), the same for
-// an archive of 20,000 tiny files, removing the files again after a sync
-// (beside rm), and the program's processor time while an emulator runs for
+// an archive of 20,000 tiny files (beside the same tools, in interleaved
+// rounds), removing the files again after a sync (beside rm), and the program's processor time while an emulator runs for
 // ten seconds.
 #include "launch/ExtractionJob.h"
 #include "launch/GameLauncher.h"
@@ -23,9 +23,12 @@
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -242,18 +245,6 @@ void extractWithTool(benchmark::State& state, Source& source, Tool tool)
     }
 }
 
-// Stages the tiny files into an empty staging folder and lets them settle
-// on disk, untimed; false when the staging failed.
-bool stageSettled(benchmark::State& state, const TinyFiles& tiny, StagingRecord& stagingRecord, QString* staging)
-{
-    state.PauseTiming();
-    *staging = beginEmptyStaging(tiny.root, "MANY", stagingRecord);
-    const UnZipResult result = Modulo2::UnZip(tiny.archive, *staging, stagingRecord);
-    settleOnDisk(*staging);
-    state.ResumeTiming();
-    return result.ok();
-}
-
 // Many tiny files in one folder: extraction should grow with the number of
 // files, not with its square.
 void BM_UnZipManyTinyFiles(benchmark::State& state)
@@ -276,7 +267,7 @@ void BM_UnZipManyTinyFiles(benchmark::State& state)
     }
     tiny.countPerFile(state, files);
 }
-BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UnZipManyTinyFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_BsdtarManyTinyFiles(benchmark::State& state)
 {
@@ -285,55 +276,174 @@ void BM_BsdtarManyTinyFiles(benchmark::State& state)
     extractWithTool(state, tiny, Tool::Bsdtar);
     tiny.countPerFile(state, files);
 }
-BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BsdtarManyTinyFiles)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_UnzipManyTinyFiles(benchmark::State& state)
+double millisecondsOf(const std::function<void()>& work)
 {
-    const int files = static_cast<int>(state.range(0));
-    TinyFiles tiny(files);
-    extractWithTool(state, tiny, Tool::Unzip);
-    tiny.countPerFile(state, files);
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_UnzipManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The clean-up of many tiny files from the staging record, after a sync.
-void BM_DeleteManyTinyFiles(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    const int files = static_cast<int>(state.range(0));
-    TinyFiles tiny(files);
-    for (auto _ : state) {
-        StagingRecord stagingRecord;
-        QString staging;
-        const bool staged = stageSettled(state, tiny, stagingRecord, &staging);
-        const CleanupResult cleaned = Modulo1::DeleteExtractedFiles(stagingRecord.contents(), stagingRecord.stagingHandle());
-        if (!staged || cleaned.filesDeleted != files)
-            state.SkipWithError("staging or clean-up failed");
-        state.PauseTiming();
-        stagingRecord.discard();
-        state.ResumeTiming();
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs the contenders of one round in the order that round's number gives
+// (each goes first, second and third equally often over the rounds), and
+// adds each one's time to its list. A contender returns false on failure.
+bool runRound(int round, const std::vector<std::function<bool()>>& contenders, std::vector<std::vector<double>>& times)
+{
+    const std::size_t count = contenders.size();
+    for (std::size_t turn = 0; turn < count; ++turn) {
+        const std::size_t which = (std::size_t(round) + turn) % count;
+        bool ok = true;
+        times[which].push_back(millisecondsOf([&] { ok = contenders[which](); }));
+        if (!ok)
+            return false;
     }
-    tiny.countPerFile(state, files);
+    return true;
 }
-BENCHMARK(BM_DeleteManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// `rm -rf` of the same staged folder, after a sync.
-void BM_RmManyTinyFiles(benchmark::State& state)
+// Each round's ratio of `figure` to `baseline`, then their median: a burst
+// of load or a slow patch of the disk falls on both of one round alike.
+double medianRatio(const std::vector<double>& figure, const std::vector<double>& baseline)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(figure.size(), baseline.size()); ++i)
+        ratios.push_back(baseline[i] > 0 ? figure[i] / baseline[i] : 0);
+    return median(ratios);
+}
+
+constexpr int kRoundsInTurns = 7;
+
+// Many tiny files staged by ours, bsdtar and unzip in interleaved rounds.
+// Every run extracts the same archive into a fresh, empty folder of a name
+// never used before, beside the others on the same file system; a round's
+// folders are deleted together after it, so each round begins after the
+// same deletions (ext4 passes over inodes freed in the last half minute
+// when it allocates new ones: whoever came right after a mass deletion
+// would pay for it), and the order within a round rotates.
+void BM_ManyTinyFilesInTurns(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
     TinyFiles tiny(files);
-    for (auto _ : state) {
-        StagingRecord stagingRecord;
-        QString staging;
-        if (!stageSettled(state, tiny, stagingRecord, &staging))
-            state.SkipWithError("staging failed");
-        state.PauseTiming();
-        stagingRecord.discard();
-        state.ResumeTiming();
-        runTool(state, "rm", {"-rf", staging});
+    const bool toolsThere = !QStandardPaths::findExecutable("bsdtar").isEmpty()
+        && !QStandardPaths::findExecutable("unzip").isEmpty();
+    if (!toolsThere) {
+        state.SkipWithError("bsdtar or unzip not installed");
+        for (auto _ : state) {
+        }
+        return;
     }
-    tiny.countPerFile(state, files);
+    std::vector<std::vector<double>> times(3);
+    int folderNumber = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRoundsInTurns; ++round) {
+            QStringList made;
+            const auto freshFolder = [&] {
+                const QString folder = tiny.root + QStringLiteral("emu/R%1/").arg(++folderNumber);
+                QDir().mkpath(folder);
+                made << folder;
+                return folder;
+            };
+            const QString oursFolder = freshFolder();
+            const QString bsdtarFolder = freshFolder();
+            const QString unzipFolder = freshFolder();
+            StagingRecord stagingRecord;
+            FileNameResolver::shared().clear();
+            stagingRecord.begin(tiny.root + ".marquee-staging", oursFolder, tiny.root + "emu/Tmp.txt");
+            const bool ok = runRound(round,
+                                     {[&] {
+                                          const UnZipResult result = Modulo2::UnZip(tiny.archive, oursFolder, stagingRecord);
+                                          return result.ok() && result.filesWritten == files;
+                                      },
+                                      [&] {
+                                          return QProcess::execute("bsdtar", {"-xf", tiny.archive, "-C", bsdtarFolder}) == 0;
+                                      },
+                                      [&] {
+                                          return QProcess::execute("unzip", {"-o", "-qq", tiny.archive, "-d", unzipFolder}) == 0;
+                                      }},
+                                     times);
+            stagingRecord.discard();
+            for (const QString& folder : made)
+                QDir(folder).removeRecursively();
+            if (!ok) {
+                state.SkipWithError("an extraction failed");
+                return;
+            }
+        }
+        state.SetIterationTime(median(times[0]) / 1000.0);
+    }
+    state.counters["ours_ms"] = median(times[0]);
+    state.counters["bsdtar_ms"] = median(times[1]);
+    state.counters["unzip_ms"] = median(times[2]);
+    state.counters["ratio_to_bsdtar"] = medianRatio(times[0], times[1]);
+    state.counters["ratio_to_unzip"] = medianRatio(times[0], times[2]);
+    state.counters["rounds"] = double(times[0].size());
 }
-BENCHMARK(BM_RmManyTinyFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ManyTinyFilesInTurns)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// Their clean-up from the staging record against `rm -rf` of a second copy,
+// after a sync, in interleaved rounds. Both copies are staged by ours into
+// fresh folders, put on the disk and out of the cache the same way, and
+// deleted in turns (which goes first alternates).
+void BM_CleanUpManyTinyFilesInTurns(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    TinyFiles tiny(files);
+    std::vector<std::vector<double>> times(2);
+    int folderNumber = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRoundsInTurns; ++round) {
+            const QString rmFolder = tiny.root + QStringLiteral("emu/C%1/").arg(++folderNumber);
+            const QString oursFolder = tiny.root + QStringLiteral("emu/C%1/").arg(++folderNumber);
+            bool staged = true;
+            {
+                StagingRecord forRm;
+                QDir().mkpath(rmFolder);
+                forRm.begin(tiny.root + ".marquee-staging", rmFolder, tiny.root + "emu/Tmp.txt");
+                staged = Modulo2::UnZip(tiny.archive, rmFolder, forRm).ok();
+                forRm.discard();
+            }
+            StagingRecord stagingRecord;
+            QDir().mkpath(oursFolder);
+            FileNameResolver::shared().clear();
+            stagingRecord.begin(tiny.root + ".marquee-staging", oursFolder, tiny.root + "emu/Tmp.txt");
+            staged = staged && Modulo2::UnZip(tiny.archive, oursFolder, stagingRecord).ok();
+            settleOnDisk(rmFolder);
+            settleOnDisk(oursFolder);
+            const bool ok = staged
+                && runRound(round,
+                            {[&] {
+                                 return Modulo1::DeleteExtractedFiles(stagingRecord.contents(),
+                                                                      stagingRecord.stagingHandle())
+                                            .filesDeleted
+                                     == files;
+                             },
+                             [&] { return QProcess::execute("rm", {"-rf", rmFolder}) == 0; }},
+                            times);
+            stagingRecord.discard();
+            QDir(oursFolder).removeRecursively();
+            QDir(rmFolder).removeRecursively();
+            if (!ok) {
+                state.SkipWithError("staging or clean-up failed");
+                return;
+            }
+        }
+        state.SetIterationTime(median(times[0]) / 1000.0);
+    }
+    state.counters["ours_ms"] = median(times[0]);
+    state.counters["rm_ms"] = median(times[1]);
+    state.counters["ratio_to_rm"] = medianRatio(times[0], times[1]);
+    state.counters["rounds"] = double(times[0].size());
+}
+BENCHMARK(BM_CleanUpManyTinyFilesInTurns)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // Files at every level of a folder chain as deep as entries may go: staging
 // and clean-up should grow with the depth, not with its square or cube.

@@ -145,8 +145,6 @@ bench_browser|BM_DecodeJpegForTheBox|BM_LibjpegEighthScaleDecode|1.0|10|4000x300
 bench_launch|BM_UnZip|BM_BsdtarBaseline|1.2|0|staging within 1.2x of bsdtar -xf
 bench_launch|BM_UnZip|BM_UnzipBaseline|0.6667|0|staging at least 1.5x faster than unzip
 bench_launch|BM_DeleteExtractedFiles|BM_RmBaseline|1.1|0|clean-up within 1.1x of rm, after a sync
-bench_launch|BM_UnZipManyTinyFiles/20000|BM_BsdtarManyTinyFiles/20000|1.0|0|20,000 tiny files staged no slower than bsdtar -xf
-bench_launch|BM_DeleteManyTinyFiles/20000|BM_RmManyTinyFiles/20000|1.0|0|their clean-up no slower than rm -rf, after a sync
 bench_ini|BM_ReadIniCached|BM_ReadIniFullParse|0.01|0|cached read at least 100x faster than a parse
 bench_dialogs|BM_OpenScreenshotDialog|BM_ListFolderIntoListWidget|2.0|0|screenshot dialog within 2x of listing + list widget
 bench_game_marks|BM_ShowToFirstFrameHalfStagingFoldersMissing|BM_ShowToFirstFrameAllStagingFolders|1.0|2|first frame with half the staging folders missing within 2 ms of all present
@@ -172,7 +170,7 @@ bench_ini|BM_BatchOf40000Sections|1000|40,000 section writes in one batch under 
 LIMITS
 
 echo
-echo "=== Counters held to a limit (start-up: process start to first paint, medians of interleaved starts)"
+echo "=== Counters held to a limit (start-up: process start to first paint; tiny files: ratios of interleaved rounds; medians)"
 # program | benchmark name (its start) | counter | most allowed value | target in words
 while IFS='|' read -r program name counter limit words; do
   v=$(counter_of "$program" "$name" "$counter")
@@ -189,6 +187,8 @@ bench_start_up|BM_StartUpToFirstPaint/100/|memory_ratio|1.0|100 games: memory wi
 bench_start_up|BM_StartUpToFirstPaint/40000/|memory_ratio|1.0|40,000 games: memory within 1.5x minimal + settings file
 bench_start_up|BM_StartUpToFirstPaint/160000/|memory_ratio|1.0|160,000 games: memory within 1.5x minimal + settings file
 bench_ini|BM_Parse40000Sections/|held_per_file_byte|2.0|parsed settings file at most 2x its size in memory
+bench_launch|BM_ManyTinyFilesInTurns/20000/|ratio_to_bsdtar|1.0|20,000 tiny files staged no slower than bsdtar -xf (median of interleaved rounds)
+bench_launch|BM_CleanUpManyTinyFilesInTurns/20000/|ratio_to_rm|1.0|their clean-up no slower than rm -rf, after a sync (the same)
 bench_launch|BM_CpuDuringTenSecondRun|cpu_ms_during_run|50|front end CPU during a 10 s emulator run under 50 ms
 COUNTERS
 

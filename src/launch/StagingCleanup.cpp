@@ -12,8 +12,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
+
+// Deletions share out among at most this many threads, each with at least
+// this many files.
+constexpr qsizetype kCleanupThreads = 4;
+constexpr qsizetype kFilesPerCleanupThread = 50;
 
 // The listing file's bytes: a regular file only, never more than was written.
 QByteArray readListing(const StagingRecord::Contents& record)
@@ -62,23 +72,57 @@ namespace Modulo1 {
 CleanupResult DeleteExtractedFiles(const StagingRecord::Contents& record, const Modulo2::FolderHandle& staging)
 {
     CleanupResult result;
+    // The names to delete, in order: each listed name that the record knows,
+    // then the record's other files; each once, and only a clean path.
     QSet<QString> remaining(record.files.cbegin(), record.files.cend());
-    auto deleteRecorded = [&](const QString& relative) {
-        if (!remaining.remove(relative) || !cleanRelativePath(relative))
-            return;
-        const Outcome removed = staging.removeFile(relative, record.fileIdentities.value(relative));
-        if (removed)
-            ++result.filesDeleted;
-        else if (removed.cause() != Outcome::Cause::Missing) // a file gone already needs no word
-            result.notDeleted << stagedPath(record.stagingFolder, relative);
+    QStringList toDelete;
+    toDelete.reserve(record.files.size());
+    auto take = [&](const QString& relative) {
+        if (remaining.remove(relative) && cleanRelativePath(relative))
+            toDelete << relative;
     };
-
     if (!record.listingFile.isEmpty()) {
         for (const QString& name : listedNames(readListing(record)))
-            deleteRecorded(QDir::fromNativeSeparators(name));
+            take(QDir::fromNativeSeparators(name));
     }
     for (const QString& relative : record.files)
-        deleteRecorded(relative);
+        take(relative);
+
+    enum Fate : char { Deleted, Missing, Stayed };
+    std::vector<char> fates(std::size_t(toDelete.size()), Stayed);
+    const auto deleteRange = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QString& relative = toDelete.at(i);
+            const Outcome removed = staging.removeFile(relative, record.fileIdentities.value(relative));
+            if (removed)
+                fates[std::size_t(i)] = Deleted;
+            else if (removed.cause() == Outcome::Cause::Missing)
+                fates[std::size_t(i)] = Missing;
+        }
+    };
+    // Many files are deleted by a few threads at once: the kernel frees a
+    // deleted file's blocks and inode after it has let go of the folder, so
+    // that work runs side by side. Each file is still checked and deleted
+    // by one thread, in one step after its check, as ever.
+    const qsizetype count = toDelete.size();
+    const int threads = int(std::clamp<qsizetype>(count / kFilesPerCleanupThread, 1, kCleanupThreads));
+    std::vector<std::unique_ptr<QThread>> helpers;
+    const qsizetype share = (count + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        const qsizetype from = t * share;
+        const qsizetype to = std::min(count, from + share);
+        helpers.emplace_back(QThread::create(deleteRange, from, to));
+        helpers.back()->start();
+    }
+    deleteRange(0, std::min(count, share));
+    for (const std::unique_ptr<QThread>& helper : helpers)
+        helper->wait();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (fates[std::size_t(i)] == Deleted)
+            ++result.filesDeleted;
+        else if (fates[std::size_t(i)] == Stayed) // a file gone already needs no word
+            result.notDeleted << stagedPath(record.stagingFolder, toDelete.at(i));
+    }
 
     // Deepest first: the record lists a folder before what it holds.
     for (auto it = record.folders.crbegin(); it != record.folders.crend(); ++it) {

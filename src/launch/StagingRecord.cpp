@@ -349,6 +349,7 @@ StagingRecord::~StagingRecord()
 void StagingRecord::discard()
 {
     pending_.resize(0);
+    holding_ = false;
     staging_.close();
     file_.removeAndClose();
     emulatorLock_.release();
@@ -368,8 +369,27 @@ Outcome StagingRecord::appendLine(const QByteArray& keyword, const QStringList& 
     return Outcome::done();
 }
 
+void StagingRecord::holdLines()
+{
+    holding_ = true;
+}
+
+Outcome StagingRecord::releaseLines()
+{
+    holding_ = false;
+    if (pending_.isEmpty())
+        return file_.isOpen() ? Outcome::done() : recordClosed();
+    const Outcome written = file_.append(pending_);
+    pending_.resize(0);
+    return written;
+}
+
 Outcome StagingRecord::writeLine(QByteArrayView line)
 {
+    if (holding_) {
+        pending_.append(line);
+        return Outcome::done();
+    }
     if (pending_.isEmpty())
         return file_.append(line);
     pending_.append(line);
@@ -409,7 +429,10 @@ Outcome StagingRecord::appendPathLine(const char* keyword, const QString& relati
     }
     *out++ = '\n';
     const QByteArrayView line(start, out - start);
-    if (withNextLine && pending_.isEmpty()) {
+    // A line that may wait for the next one waits, unless the lines held
+    // back have grown large.
+    constexpr qsizetype kPendingLimit = 64 * 1024;
+    if (withNextLine && pending_.size() < kPendingLimit) {
         pending_.append(line);
         return Outcome::done();
     }

@@ -98,11 +98,20 @@ public:
 
     // Each call appends one line and hands it to the operating system at
     // once, so that a program killed right after the call leaves it on disk;
-    // but fileWritten()'s line goes out with the next line (one write for
-    // the two, at the next entry, the listing's line or the end of the
-    // record's use). Until then the file is known by the identity that
-    // fileMade() recorded, which lets a later start delete it all the same.
+    // but fileWritten()'s lines wait for the next other line (one write for
+    // them all, at the next entry, the listing's line or the end of the
+    // record's use; sooner when 64 KiB of them gather). Until then each
+    // file is known by the identity that fileMade() recorded, which lets a
+    // later start delete it all the same.
     // A failure's message is the system's text (DiskFull for a full disk).
+    //
+    // Between holdLines() and releaseLines() the lines gather and go out in
+    // one write at the release: for a batch of files, their names before
+    // any of them is created, then their identities before any data goes in.
+    // A call succeeds while it holds; releaseLines() tells whether the batch
+    // reached the record.
+    void holdLines();
+    Outcome releaseLines();
     Outcome addFolder(const QString& relativePath);
     Outcome folderMade(const QString& relativePath, const FileIdentity& made);
     Outcome addFile(const QString& relativePath);
@@ -145,7 +154,8 @@ private:
     Modulo2::FolderHandle staging_;
     Contents contents_;
     QByteArray line_;    // reused for every per-entry line
-    QByteArray pending_; // a line held back to go out with the next one
+    QByteArray pending_; // lines held back to go out with the next one
+    bool holding_ = false;
     QString path_;
     QString emulatorFolder_;
 };

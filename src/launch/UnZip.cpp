@@ -20,14 +20,18 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Modulo2 {
 
@@ -67,15 +71,37 @@ struct EntryInfo
 };
 
 // Hands an entry's data to the sink, block by block, and says whether it was whole.
-using DataPump = std::function<ZipEntryReader::Outcome(const ZipEntryReader::Sink&)>;
+using DataPump = std::function<ZipEntryReader::Unpacked(const ZipEntryReader::Sink&)>;
 
-EntryInfo zipEntryInfo(const ZipDirectoryEntry& record)
+// An entry's modification time, remembered for the next entry: the entries
+// of an archive mostly share one time, and each conversion of a local time
+// asks the system for its time zone file anew.
+struct EntryTimes
+{
+    std::uint32_t dosDateTime = 0;
+    qint64 seconds = 0;
+    bool known = false;
+
+    qint64 of(const ZipDirectoryEntry& record)
+    {
+        if (record.modified)
+            return record.modifiedSeconds(); // a time of its own, in UTC
+        if (!known || record.dosDateTime != dosDateTime) {
+            dosDateTime = record.dosDateTime;
+            seconds = record.modifiedSeconds();
+            known = true;
+        }
+        return seconds;
+    }
+};
+
+EntryInfo zipEntryInfo(const ZipDirectoryEntry& record, EntryTimes& times)
 {
     EntryInfo info;
     info.name = record.name();
     info.kind = record.kind();
     info.permissions = record.permissions();
-    info.modified = record.modifiedSeconds();
+    info.modified = times.of(record);
     info.declaredSize = record.size;
     info.encrypted = record.encrypted;
     return info;
@@ -99,10 +125,10 @@ EntryInfo libraryEntryInfo(struct archive_entry* entry)
 }
 
 // The data of an entry that libarchive's own reader of its format delivers.
-ZipEntryReader::Outcome pumpLibraryData(struct archive* reader, const std::optional<std::uint64_t>& declared,
+ZipEntryReader::Unpacked pumpLibraryData(struct archive* reader, const std::optional<std::uint64_t>& declared,
                                         const ZipEntryReader::Sink& sink)
 {
-    ZipEntryReader::Outcome outcome;
+    ZipEntryReader::Unpacked outcome;
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -134,6 +160,12 @@ ZipEntryReader::Outcome pumpLibraryData(struct archive* reader, const std::optio
     return outcome;
 }
 
+// A batch of small files: at most this many, of at most this much data
+// together, each of at most kBatchedFileSize bytes.
+constexpr std::size_t kBatchedFiles = 64;
+constexpr qsizetype kBatchedBytes = 1 << 20;
+constexpr std::uint64_t kBatchedFileSize = 64 * 1024;
+
 class Extraction
 {
 public:
@@ -154,6 +186,10 @@ private:
     bool handleEntry(const EntryInfo& info, const DataPump& pump);
     Outcome makeFolders(const QString& relativeFolder);
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
+    bool queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded, const DataPump& pump);
+    bool writeQueued();
+    bool dataFault(const ZipEntryReader::Unpacked& outcome, const QString& shownName, bool stoppedByCancel,
+                   const QString& target, const QString& error);
     bool recordFailure(const Outcome& failure)
     {
         return fail(QStringLiteral("The record of staged files %1 could not be written: %2.")
@@ -196,6 +232,22 @@ private:
     StagingNames names_;
     ZipDirectory directory_;
     QHash<QString, QString> writtenByFoldedName_; // the files this extraction wrote
+    // Small files whose data is read but not yet written: a batch of them
+    // is named in the staging record in one write, created, given its
+    // identities in a second write, and only then filled. Slots are reused.
+    struct QueuedFile
+    {
+        EntryInfo info;
+        QString relative;
+        QString folded;
+        QByteArray data;
+        std::uint64_t length = 0;
+        Modulo2::FolderHandle::NewFile file;
+    };
+    std::vector<QueuedFile> queue_;
+    std::size_t queued_ = 0;
+    qsizetype queuedBytes_ = 0;
+    QSet<QString> queuedFolded_;
     qsizetype listingUsed_ = 0;
     bool listingFull_ = false;
 };
@@ -245,7 +297,7 @@ UnZipResult Extraction::run(const QString& archivePath)
         return result_;
     }
     directory_ = readZipDirectory(archivePath);
-    const bool extracted = directory_.isZip ? extractZip(archivePath) : extractOther(archivePath);
+    const bool extracted = (directory_.isZip ? extractZip(archivePath) : extractOther(archivePath)) && writeQueued();
     if (!extracted)
         return result_;
     if (result_.filesWritten == 0 && result_.keptExisting.isEmpty()) {
@@ -266,6 +318,7 @@ bool Extraction::extractZip(const QString& archivePath)
     if (!archive.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("The archive %1 could not be opened: %2.").arg(archiveName_, archive.errorString()));
     ZipEntryReader reader(archive, directory_.prefix);
+    EntryTimes times;
 
     // In the order of their data, so that the archive is read front to back.
     for (const std::size_t index : directory_.inDataOrder) {
@@ -273,7 +326,7 @@ bool Extraction::extractZip(const QString& archivePath)
             return cancelled();
         const ZipDirectoryEntry& record = directory_.entries[index];
         const DataPump pump = [&](const ZipEntryReader::Sink& sink) { return reader.read(record, sink); };
-        if (!handleEntry(zipEntryInfo(record), pump))
+        if (!handleEntry(zipEntryInfo(record, times), pump))
             return false;
         ++progress_->doneEntries;
     }
@@ -353,6 +406,12 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     // that appeared meanwhile is found then.
     const bool knownMissing = relative.count(QLatin1Char('/')) < Modulo2::FolderHandle::kMaxDepth
         && !names_.exists(relative) && names_.parentsAreRealFolders(relative);
+    // Only a small new file in folders known to be real joins the batch;
+    // anything else first has the batch written, so that it meets the
+    // folder as it would have without the batch.
+    const bool joinsBatch = !isFolder && knownMissing && info.declaredSize && *info.declaredSize <= kBatchedFileSize;
+    if (!joinsBatch && !writeQueued())
+        return false;
     const Modulo2::FolderHandle::Kind kind =
         knownMissing ? Modulo2::FolderHandle::Kind::Missing : folder_.kind(relative);
     if (kind == Modulo2::FolderHandle::Kind::Unreachable) {
@@ -372,6 +431,8 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
     // Two entries of one name, or of names that differ only in letter case,
     // would be one file in the game's folder: the first one stays.
     const QString folded = relative.toCaseFolded();
+    if (queuedFolded_.contains(folded) && !writeQueued())
+        return false;
     if (const auto earlier = writtenByFoldedName_.constFind(folded); earlier != writtenByFoldedName_.cend()) {
         result_.sameName << (*earlier == name ? QStringLiteral("%1 (a second entry of that name)").arg(name)
                                               : QStringLiteral("%1 (the same file as %2)").arg(name, *earlier));
@@ -400,6 +461,8 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
         if (!made)
             return false;
     }
+    if (joinsBatch)
+        return queueFile(info, relative, folded, pump);
     if (!writeFile(info, relative, pump))
         return false;
     writtenByFoldedName_.insert(folded, name);
@@ -456,7 +519,7 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     names_.noteCreated(relativePath, StagingNames::Kind::File);
 
     bool stoppedByCancel = false;
-    const ZipEntryReader::Outcome outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
+    const ZipEntryReader::Unpacked outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
         if (progress_->cancel) {
             stoppedByCancel = true;
             return false;
@@ -466,23 +529,8 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
         progress_->doneBytes += qint64(size);
         return true;
     });
-    switch (outcome.fault) {
-    case Fault::None:
-        break;
-    case Fault::Stopped:
-        if (stoppedByCancel)
-            return cancelled();
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, written.message()));
-    case Fault::Checksum:
-        return damaged(QStringLiteral("%1 does not match its checksum").arg(shownName), outcome.detail);
-    case Fault::TooLong:
-        return damaged(QStringLiteral("%1 holds more data than the archive says it does").arg(shownName), outcome.detail);
-    case Fault::TooShort:
-        return damaged(QStringLiteral("%1 holds less data than the archive says it does").arg(shownName), outcome.detail);
-    case Fault::Unpack:
-        return damaged(QStringLiteral("the data of %1 is cut off or garbled").arg(shownName),
-                       outcome.detail);
-    }
+    if (outcome.fault != Fault::None)
+        return dataFault(outcome, shownName, stoppedByCancel, target, written.message());
     // The data decides the file's length (a hole at its end still counts):
     // never the declared size, which would pad a short file with zeros.
     const OutcomeOf<FileIdentity> finished = file.finish(qint64(outcome.length), info.modified);
@@ -493,6 +541,143 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
 
     ++result_.filesWritten;
     addListingLine(relativePath, outcome.length);
+    return true;
+}
+
+// Fails the archive for what went wrong with an entry's data.
+bool Extraction::dataFault(const ZipEntryReader::Unpacked& outcome, const QString& shownName, bool stoppedByCancel,
+                           const QString& target, const QString& error)
+{
+    switch (outcome.fault) {
+    case Fault::None:
+        break;
+    case Fault::Stopped:
+        if (stoppedByCancel)
+            return cancelled();
+        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, error));
+    case Fault::Checksum:
+        return damaged(QStringLiteral("%1 does not match its checksum").arg(shownName), outcome.detail);
+    case Fault::TooLong:
+        return damaged(QStringLiteral("%1 holds more data than the archive says it does").arg(shownName), outcome.detail);
+    case Fault::TooShort:
+        return damaged(QStringLiteral("%1 holds less data than the archive says it does").arg(shownName), outcome.detail);
+    case Fault::Unpack:
+        return damaged(QStringLiteral("the data of %1 is cut off or garbled").arg(shownName), outcome.detail);
+    }
+    return true;
+}
+
+// Reads a small entry's data (checked whole) and adds the file to the
+// batch; the batch is written when it is full, before anything else
+// touches the folder, and before a failure is reported.
+bool Extraction::queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded,
+                           const DataPump& pump)
+{
+    if (queued_ == queue_.size())
+        queue_.emplace_back();
+    QueuedFile& slot = queue_[queued_];
+    slot.data.resize(0);
+    bool stoppedByCancel = false;
+    const ZipEntryReader::Unpacked outcome = pump([&](const void* data, std::size_t size, std::uint64_t offset) {
+        if (progress_->cancel) {
+            stoppedByCancel = true;
+            return false;
+        }
+        // Data may come with holes (other formats): the gaps stay zeros.
+        const qsizetype end = qsizetype(offset + size);
+        if (end > slot.data.size())
+            slot.data.resize(end, '\0');
+        std::memcpy(slot.data.data() + offset, data, size);
+        progress_->doneBytes += qint64(size);
+        return true;
+    });
+    if (outcome.fault != Fault::None) {
+        // The entries before it are staged as they would have been without
+        // the batch (and removed with the rest).
+        if (!writeQueued())
+            return false;
+        return dataFault(outcome, info.name.shown(), stoppedByCancel, stagedPath(staging_, relativePath), QString());
+    }
+    slot.info = info;
+    slot.relative = relativePath;
+    slot.folded = folded;
+    slot.length = outcome.length;
+    ++queued_;
+    queuedBytes_ += slot.data.size();
+    queuedFolded_.insert(folded);
+    names_.noteCreated(relativePath, StagingNames::Kind::File);
+    if (queued_ >= kBatchedFiles || queuedBytes_ >= kBatchedBytes)
+        return writeQueued();
+    return true;
+}
+
+// Writes the batch: its names in the record in one write, then the files
+// created (exclusively, as ever), their identities in a second write, and
+// only then their data. A program killed at any moment leaves each file
+// named before it exists and known by its identity before it holds data.
+bool Extraction::writeQueued()
+{
+    if (queued_ == 0)
+        return true;
+    const std::size_t count = std::exchange(queued_, 0);
+    queuedBytes_ = 0;
+    queuedFolded_.clear();
+
+    stagingRecord_.holdLines();
+    for (std::size_t i = 0; i < count; ++i)
+        stagingRecord_.addFile(queue_[i].relative);
+    if (const Outcome recorded = stagingRecord_.releaseLines(); !recorded)
+        return recordFailure(recorded);
+
+    std::size_t created = 0;
+    QString createFault;
+    for (; created < count; ++created) {
+        QueuedFile& q = queue_[created];
+        const int permissions = (q.info.permissions & 0777) | 0600;
+        OutcomeOf<Modulo2::FolderHandle::NewFile> made = folder_.createFile(q.relative, permissions);
+        if (made) {
+            q.file = std::move(*made);
+        } else {
+            q.file = Modulo2::FolderHandle::NewFile();
+            if (made.cause() != Outcome::Cause::Exists) {
+                createFault = QStringLiteral("The file %1 could not be created: %2.")
+                                  .arg(stagedPath(staging_, q.relative), made.message());
+                break;
+            }
+        }
+    }
+    // The identities of those made, even when the batch stops here.
+    stagingRecord_.holdLines();
+    for (std::size_t i = 0; i < created; ++i) {
+        if (queue_[i].file.isOpen())
+            stagingRecord_.fileMade(queue_[i].relative, queue_[i].file.identity());
+    }
+    if (const Outcome recorded = stagingRecord_.releaseLines(); !recorded)
+        return recordFailure(recorded);
+    if (!createFault.isEmpty())
+        return fail(createFault);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        QueuedFile& q = queue_[i];
+        if (!q.file.isOpen()) {
+            // Another program created the file meanwhile: it is not ours.
+            result_.keptExisting << q.relative;
+            continue;
+        }
+        const QString target = stagedPath(staging_, q.relative);
+        if (!q.data.isEmpty()) {
+            if (const Outcome written = q.file.write(q.data.constData(), std::size_t(q.data.size()), 0); !written)
+                return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, written.message()));
+        }
+        const OutcomeOf<FileIdentity> finished = q.file.finish(qint64(q.length), q.info.modified);
+        if (!finished)
+            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
+        if (const Outcome recorded = stagingRecord_.fileWritten(q.relative, *finished); !recorded)
+            return recordFailure(recorded);
+        ++result_.filesWritten;
+        addListingLine(q.relative, q.length);
+        writtenByFoldedName_.insert(q.folded, q.info.name.shown());
+    }
     return true;
 }
 

@@ -156,7 +156,7 @@ public:
     bool failed() const { return outcome_.fault != Fault::None; }
     std::uint64_t length() const { return outcome_.length; }
 
-    Outcome finish()
+    Unpacked finish()
     {
         if (failed())
             return outcome_;
@@ -173,7 +173,7 @@ public:
 private:
     const ZipDirectoryEntry& entry_;
     const Sink& sink_;
-    Outcome outcome_;
+    Unpacked outcome_;
     std::uint32_t crc_ = 0;
 };
 
@@ -185,39 +185,50 @@ ZipEntryReader::~ZipEntryReader()
         inflateEnd(inflater_.get());
 }
 
-ZipEntryReader::Outcome ZipEntryReader::read(const ZipDirectoryEntry& entry, const Sink& sink)
+ZipEntryReader::Unpacked ZipEntryReader::read(const ZipDirectoryEntry& entry, const Sink& sink)
 {
     Delivery delivery(entry, sink);
-    if (!archive_.seek(prefix_ + std::int64_t(entry.dataOffset)))
-        delivery.unpackFault(archive_.errorString());
-    else if (entry.method == 0)
+    position_ = prefix_ + std::int64_t(entry.dataOffset);
+    if (entry.method == 0)
         readStored(entry, delivery);
     else if (entry.method == 8)
         inflate(entry, delivery);
+    else if (!archive_.seek(position_))
+        delivery.unpackFault(archive_.errorString());
     else
         unpackWithLibrary(entry, delivery);
     return delivery.finish();
 }
 
-// Reads the next block of the `remaining` bytes of the entry's data into
-// `into`; false at the file's end or on a failure of the read.
-bool ZipEntryReader::readData(QByteArray& into, std::uint64_t& remaining)
+// The next block of the `remaining` bytes of the entry's data, from the
+// window of the archive read last: small entries lie side by side, so one
+// read serves many of them. Empty at the file's end or on a failure of the read.
+QByteArrayView ZipEntryReader::readData(std::uint64_t& remaining)
 {
-    const qint64 want = qint64(std::min<std::uint64_t>(remaining, kBlockSize));
-    into.resize(want);
-    const qint64 got = want > 0 ? archive_.read(into.data(), want) : 0;
-    if (got <= 0)
-        return false;
-    into.resize(got);
-    remaining -= std::uint64_t(got);
-    return true;
+    if (remaining == 0)
+        return {};
+    const bool inWindow = position_ >= windowStart_ && position_ < windowStart_ + window_.size();
+    if (!inWindow) {
+        window_.resize(qsizetype(kBlockSize));
+        const qint64 got = archive_.seek(position_) ? archive_.read(window_.data(), qint64(kBlockSize)) : -1;
+        window_.resize(std::max<qint64>(got, 0));
+        windowStart_ = position_;
+        if (got <= 0)
+            return {};
+    }
+    const std::int64_t offset = position_ - windowStart_;
+    const qint64 size = qint64(std::min<std::uint64_t>(remaining, std::uint64_t(window_.size() - offset)));
+    position_ += size;
+    remaining -= std::uint64_t(size);
+    return QByteArrayView(window_.constData() + offset, size);
 }
 
 void ZipEntryReader::readStored(const ZipDirectoryEntry& entry, Delivery& delivery)
 {
     std::uint64_t remaining = entry.compressedSize;
-    while (remaining > 0 && readData(input_, remaining)) {
-        if (!delivery.take(input_.constData(), std::size_t(input_.size())))
+    while (remaining > 0) {
+        const QByteArrayView block = readData(remaining);
+        if (block.isEmpty() || !delivery.take(block.data(), std::size_t(block.size())))
             return;
     }
     // Less than the directory says is found by its length.
@@ -242,12 +253,14 @@ void ZipEntryReader::inflate(const ZipDirectoryEntry& entry, Delivery& delivery)
     stream.avail_in = 0;
     for (;;) {
         if (stream.avail_in == 0) {
-            if (remaining == 0 || !readData(input_, remaining)) {
+            const QByteArrayView block = readData(remaining);
+            if (block.isEmpty()) {
                 delivery.unpackFault(QStringLiteral("the Deflate stream ends before its end mark"));
                 return;
             }
-            stream.next_in = reinterpret_cast<Bytef*>(input_.data());
-            stream.avail_in = uInt(input_.size());
+            // zlib never writes through next_in.
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+            stream.avail_in = uInt(block.size());
         }
         stream.next_out = reinterpret_cast<Bytef*>(output_.data());
         stream.avail_out = uInt(output_.size());

@@ -10,6 +10,7 @@
 // so nothing but the directory decides what an entry is.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -33,7 +34,8 @@ public:
         Stopped,    // the receiver of the data said stop
     };
 
-    struct Outcome
+    // What one entry's read gave: its fault, if any, and how much came.
+    struct Unpacked
     {
         Fault fault = Fault::None;
         std::uint64_t length = 0; // bytes delivered
@@ -50,7 +52,7 @@ public:
     ZipEntryReader(const ZipEntryReader&) = delete;
     ZipEntryReader& operator=(const ZipEntryReader&) = delete;
 
-    Outcome read(const ZipDirectoryEntry& entry, const Sink& sink);
+    Unpacked read(const ZipDirectoryEntry& entry, const Sink& sink);
 
     // Whether this build's decompressors unpack the zip compression `method`.
     static bool unpacks(std::uint16_t method);
@@ -59,7 +61,7 @@ private:
     class Delivery;
     static constexpr std::uint64_t kBlockSize = 256 * 1024;
 
-    bool readData(QByteArray& into, std::uint64_t& remaining);
+    QByteArrayView readData(std::uint64_t& remaining);
     void readStored(const ZipDirectoryEntry& entry, Delivery& delivery);
     void inflate(const ZipDirectoryEntry& entry, Delivery& delivery);
     void unpackWithLibrary(const ZipDirectoryEntry& entry, Delivery& delivery);
@@ -68,6 +70,9 @@ private:
     std::int64_t prefix_;
     // Kept from entry to entry, so that small entries cost no allocation.
     std::unique_ptr<z_stream_s> inflater_;
-    QByteArray input_;
     QByteArray output_;
+    // The part of the archive read last, and where the next entry's data is.
+    QByteArray window_;
+    std::int64_t windowStart_ = 0;
+    std::int64_t position_ = 0;
 };

@@ -325,19 +325,32 @@ OutcomeOf<FolderHandle::NewFile> FolderHandle::createFile(const QString& relativ
     return file;
 }
 
+namespace {
+
+// The entry `relative` as it stands (a link is not followed), with the open
+// folder that holds it and its name there; Missing when there is none.
+Outcome lookUpEntry(int root, const QString& relative, ParentFolder* parent, QByteArray* leaf, struct stat* status)
+{
+    *parent = openParent(root, relative, leaf);
+    if (parent->get() >= 0 && ::fstatat(parent->get(), leaf->constData(), status, AT_SYMLINK_NOFOLLOW) == 0)
+        return Outcome::done();
+    const int cause = errno;
+    if (cause == ENOENT)
+        return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
+    return systemFailure(cause);
+}
+
+} // namespace
+
 Outcome FolderHandle::removeFile(const QString& relative, const FileIdentity& written) const
 {
     if (!isOpen())
         return notOpen();
     QByteArray leaf;
-    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
+    ParentFolder parent;
     struct stat status {};
-    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int cause = errno;
-        if (cause == ENOENT)
-            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
-        return systemFailure(cause);
-    }
+    if (const Outcome found = lookUpEntry(handle_->fd.get(), relative, &parent, &leaf, &status); !found)
+        return found;
     const bool ours = written.isSet() ? FileIdentity::fromStat(status).unchangedSince(written)
                                       : S_ISREG(status.st_mode) && status.st_size == 0;
     if (!ours || S_ISDIR(status.st_mode))
@@ -352,14 +365,10 @@ Outcome FolderHandle::removeFolder(const QString& relative, const FileIdentity& 
     if (!isOpen())
         return notOpen();
     QByteArray leaf;
-    const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
+    ParentFolder parent;
     struct stat status {};
-    if (parent.get() < 0 || ::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int cause = errno;
-        if (cause == ENOENT)
-            return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
-        return systemFailure(cause);
-    }
+    if (const Outcome found = lookUpEntry(handle_->fd.get(), relative, &parent, &leaf, &status); !found)
+        return found;
     if (!S_ISDIR(status.st_mode) || (made.isSet() && !FileIdentity::fromStat(status).sameFile(made)))
         return notOurs();
     if (::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) != 0)
@@ -573,6 +582,7 @@ void FolderHandle::close()
     path_.clear();
 }
 
+FolderHandle::NewFile::NewFile() = default;
 FolderHandle::NewFile::~NewFile() = default;
 FolderHandle::NewFile::NewFile(NewFile&& other) noexcept = default;
 FolderHandle::NewFile& FolderHandle::NewFile::operator=(NewFile&& other) noexcept = default;

@@ -27,7 +27,7 @@ public:
     class NewFile
     {
     public:
-        NewFile() = default;
+        NewFile();
         ~NewFile();
         NewFile(NewFile&& other) noexcept;
         NewFile& operator=(NewFile&& other) noexcept;

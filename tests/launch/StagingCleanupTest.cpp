@@ -27,7 +27,8 @@ struct LeftStaging
     QString recordPath = StagingRecord::pathFor(c.state);
     StagingRecord stagingRecord;
 
-    LeftStaging(std::initializer_list<ArchiveEntry> entries)
+    LeftStaging(std::initializer_list<ArchiveEntry> entries) : LeftStaging(std::vector<ArchiveEntry>(entries)) {}
+    explicit LeftStaging(const std::vector<ArchiveEntry>& entries)
     {
         makeArchive(c.roms("PUZZLE.zip"), entries);
         EXPECT_TRUE(stagingRecord.begin(recordPath, staging, c.emu("Tmp.txt")));
@@ -128,6 +129,55 @@ TEST(DeleteExtractedFiles, LinksPutInPlaceOfExtractedFilesAreNeitherFollowedNorD
     EXPECT_TRUE(QFileInfo(s.staging + "A.ROM").isSymLink());
     EXPECT_EQ(s.c.root.read("outside/target"), "precious");
     EXPECT_EQ(s.c.root.read("outside/b.rom"), "precious");
+}
+
+TEST(DeleteExtractedFiles, ManyFilesAreCheckedAndDeletedEachByItsOwnRecord)
+{
+    // Enough files for the deletions to share out among threads: every
+    // file is still deleted only while it is the one written, whichever
+    // thread meets it, and what stays is reported in the record's order.
+    constexpr int kFiles = 3000;
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < kFiles; ++i)
+        entries.push_back({QStringLiteral("F%1.ROM").arg(i), "data"});
+    entries.push_back({"sub/IN.ROM", "in"});
+    LeftStaging s(entries);
+    const QString outside = s.c.root.makeFolder("outside");
+    s.c.root.write("outside/target", "precious");
+    QStringList expectedToStay;
+    for (int i = 7; i < kFiles; i += 97) {
+        const QString name = QStringLiteral("F%1.ROM").arg(i);
+        switch (i % 3) {
+        case 0: // changed by the emulator since
+            s.c.root.write("emu/PUZZLE/" + name, "saved game");
+            expectedToStay << name;
+            break;
+        case 1: // replaced by a link
+            QFile::remove(s.staging + name);
+            ASSERT_TRUE(QFile::link(outside + "target", s.staging + name));
+            expectedToStay << name;
+            break;
+        default: // gone already
+            QFile::remove(s.staging + name);
+            break;
+        }
+    }
+    const CleanupResult result = Modulo1::DeleteExtractedFiles(s.record());
+    QStringList stayed;
+    for (const QString& path : result.notDeleted)
+        stayed << QFileInfo(path).fileName();
+    EXPECT_EQ(stayed, expectedToStay);
+    EXPECT_EQ(treeOf(s.staging), [&] {
+        QStringList sorted = expectedToStay;
+        sorted.sort();
+        return sorted;
+    }());
+    int missing = 0;
+    for (int i = 7; i < kFiles; i += 97)
+        missing += i % 3 == 2;
+    EXPECT_EQ(result.filesDeleted, kFiles + 1 - int(expectedToStay.size()) - missing);
+    EXPECT_EQ(result.foldersDeleted, 1);
+    EXPECT_EQ(s.c.root.read("outside/target"), "precious");
 }
 
 TEST(DeleteExtractedFiles, ADamagedRecordCannotLeadOutOfTheStagingFolder)

@@ -601,3 +601,85 @@ TEST(StagingLog, EachFailedStagingLeavesAWarningWithTheWordsTheUserIsShown)
     ASSERT_TRUE(s.stagingRecord.writeListing(result.listing));
     EXPECT_TRUE(log.lines.empty());
 }
+
+// Small files are staged in batches, large ones one by one: whatever the
+// entries meet (names taken earlier, folders of a file's name, letter case,
+// the user's files), a batch must give what one-by-one staging gives. Each
+// archive is staged twice, once of small files and once with every file
+// too large for a batch, and the outcomes compared.
+TEST(UnZip, SmallFilesInBatchesStageAsOneByOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<QString, bool>> entries; // name, whether a folder
+        QString usersFile{};                           // in the staging folder before
+    };
+    std::vector<std::pair<QString, bool>> many;
+    for (int i = 0; i < 150; ++i)
+        many.push_back({QStringLiteral("T%1.ROM").arg(i), false});
+    many.push_back({"t3.rom", false});
+    many.push_back({"T140.ROM/IN.ROM", false});
+    many.push_back({"sub/LAST.ROM", false});
+    const std::vector<Case> cases = {
+        {"a file, then an entry inside it", {{"X.ROM", false}, {"X.ROM/IN.ROM", false}, {"Y.ROM", false}}},
+        {"two names that differ in letter case", {{"A.ROM", false}, {"B.ROM", false}, {"a.rom", false}}},
+        {"a file, then a folder of its name", {{"D", false}, {"D/", true}, {"E", false}}},
+        {"a folder's name in two letter cases", {{"sub/one.rom", false}, {"SUB/two.rom", false}, {"three.rom", false}}},
+        {"the user's file of another letter case", {{"NEW.ROM", false}, {"keep.rom", false}}, "KEEP.ROM"},
+        {"more files than a batch", many},
+    };
+    struct Outcome
+    {
+        bool ok = false;
+        int filesWritten = 0;
+        QStringList refused, sameName, keptExisting, tree, recordedFiles, recordedFolders, listedNames;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto stage = [](const Case& c, qsizetype fileSize) {
+        Stage s;
+        if (!c.usersFile.isEmpty())
+            s.root.write("emu/PUZZLE/" + c.usersFile, "user's");
+        std::vector<ArchiveEntry> entries;
+        for (const auto& [name, folder] : c.entries) {
+            if (folder)
+                entries.push_back({name, {}, Kind::Folder});
+            else
+                entries.push_back({name, name.toUtf8().leftJustified(fileSize, '.')});
+        }
+        makeArchive(s.archive, entries);
+        FileNameResolver::shared().clear();
+        const UnZipResult result = s.unzip();
+        Outcome outcome;
+        outcome.ok = result.ok();
+        outcome.filesWritten = result.filesWritten;
+        outcome.refused = result.refused;
+        outcome.sameName = result.sameName;
+        outcome.keptExisting = result.keptExisting;
+        outcome.tree = treeOf(s.staging);
+        const StagingRecord::Contents onDisk = s.record();
+        outcome.recordedFiles = onDisk.files;
+        outcome.recordedFolders = onDisk.folders;
+        for (const QByteArray& line : result.listing.split('\n')) {
+            if (!line.startsWith('*'))
+                outcome.listedNames << QString::fromUtf8(line.left(line.lastIndexOf(' ')));
+        }
+        // Every staged file is known on disk by its identity, so that a later
+        // start could delete it were this program killed now.
+        for (const QString& file : onDisk.files) {
+            const FileIdentity known = onDisk.fileIdentities.value(file);
+            EXPECT_TRUE(known.isSet() && known.sameFile(s.stagingRecord.contents().fileIdentities.value(file)))
+                << c.what << ": " << file.toStdString();
+            EXPECT_EQ(s.root.read("emu/PUZZLE/" + file).size(), fileSize) << c.what << ": " << file.toStdString();
+        }
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        const Outcome small = stage(c, 16);
+        const Outcome large = stage(c, 70 * 1024);
+        EXPECT_TRUE(small.ok) << c.what;
+        EXPECT_GT(small.filesWritten, 0) << c.what;
+        EXPECT_EQ(small, large) << c.what;
+        EXPECT_EQ(small.recordedFiles, small.listedNames) << c.what;
+    }
+}

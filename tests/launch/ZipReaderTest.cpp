@@ -301,3 +301,45 @@ TEST(ZipReader, ABoxNamesTheArchiveByItsFileNameAlone)
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.message().startsWith("The archive Puzzle.zip could not be opened: ")) << result.message().toStdString();
 }
+
+TEST(ZipReader, EntriesSideBySideAndAcrossReadBlocksStageWhole)
+{
+    // The reader serves neighbouring entries from one read of the archive:
+    // tiny entries around large ones whose data crosses the edge of a read,
+    // stored and deflated, with an entry of another method between them
+    // that its decompressor reads on its own.
+    QByteArray noise(700 * 1024, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    std::vector<RawZipEntry> entries;
+    std::map<QString, QByteArray> expected;
+    const auto add = [&](const QByteArray& name, const QByteArray& data, bool deflate, std::uint16_t method = 0) {
+        RawZipEntry entry{.name = name, .data = data, .deflate = deflate};
+        if (method == 12) {
+            entry.method = 12;
+            entry.stored = bzip2(data);
+        }
+        entries.push_back(entry);
+        expected[QString::fromLatin1(name)] = data;
+    };
+    for (int i = 0; i < 40; ++i)
+        add("T" + QByteArray::number(i) + ".ROM", "tiny" + QByteArray::number(i), i % 2 == 0);
+    add("BIGSTORED.ROM", noise.left(300 * 1024), false);
+    add("AFTER1.ROM", "after one", true);
+    add("BZIP2.ROM", kRom, false, 12);
+    add("AFTER2.ROM", "after two", false);
+    add("BIGNOISE.ROM", noise, true); // noise barely deflates: 700 KiB of input
+    add("BIGPATTERN.ROM", kRom.repeated(200), true);
+    add("LAST.ROM", "last", false);
+    add("EMPTY.ROM", "", false);
+
+    Stage s;
+    s.root.write("roms/Puzzle.zip", rawZip(entries));
+    const UnZipResult result = s.unzip();
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
+    EXPECT_EQ(result.filesWritten, int(expected.size()));
+    EXPECT_EQ(stagedFiles(s), expected);
+}
