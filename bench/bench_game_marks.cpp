@@ -10,6 +10,7 @@
 #include "GameCollection.h"
 #include "browser/Form_Main.h"
 #include "platform/FileNameResolver.h"
+#include "platform/PathRules.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -29,41 +31,45 @@ namespace {
 
 constexpr int kGames = 40000;
 
-struct Collection : GameCollection
+GameCollection& collection()
 {
-    enum class Staging { None, EveryOtherInLowerCase, All };
+    static GameCollection shared(kGames);
+    return shared;
+}
+
+// The shared collection's archives and screenshots with an emulator folder of
+// its own. The cases compared read the very same archives folder: a folder of
+// 40,000 names made afresh reads faster or slower by some milliseconds from
+// one making to the next, which would swamp what the staging folders change.
+struct StagedCollection
+{
+    enum class Staging { EveryOtherInLowerCase, All };
 
     // EveryOtherInLowerCase: the emulator folder holds a staging folder for
     // every other game, named in lower case, so that each lookup of a game's
     // folder misses the exact name and goes through the name index. All:
     // every game's folder, named as the game.
-    explicit Collection(Staging staging = Staging::None)
-        : GameCollection(kGames)
+    explicit StagedCollection(Staging staging) : state(collection().state)
     {
-        if (staging != Staging::None) {
-            state.PathEmu = state.AppDir + "emu/";
-            const bool all = staging == Staging::All;
-            for (int i = 0; i < kGames; i += all ? 1 : 2)
-                QDir().mkpath(state.PathEmu + QString::fromLatin1(all ? "GAME%1" : "game%1").arg(i, 5, 10, QLatin1Char('0')));
-        }
+        state.PathEmu = withTrailingSeparator(emulatorRoot.path()) + "emu/";
+        const bool all = staging == Staging::All;
+        for (int i = 0; i < kGames; i += all ? 1 : 2)
+            QDir().mkpath(state.PathEmu + QString::fromLatin1(all ? "GAME%1" : "game%1").arg(i, 5, 10, QLatin1Char('0')));
     }
+
+    QTemporaryDir emulatorRoot;
+    Modulo1::State state;
 };
 
-Collection& collection()
+StagedCollection& collectionWithStagingFolders()
 {
-    static Collection shared;
+    static StagedCollection shared(StagedCollection::Staging::EveryOtherInLowerCase);
     return shared;
 }
 
-Collection& collectionWithStagingFolders()
+StagedCollection& collectionWithAllStagingFolders()
 {
-    static Collection shared(Collection::Staging::EveryOtherInLowerCase);
-    return shared;
-}
-
-Collection& collectionWithAllStagingFolders()
-{
-    static Collection shared(Collection::Staging::All);
+    static StagedCollection shared(StagedCollection::Staging::All);
     return shared;
 }
 
@@ -107,7 +113,7 @@ double paintFirstGame(Form_Main& window)
 // once on the screen, as the window is.
 void BM_ListFolderIntoListWidgetPainted(benchmark::State& state)
 {
-    Collection& c = collection();
+    GameCollection& c = collection();
     for (auto _ : state) {
         QListWidget list;
         list.resize(316, 132);
@@ -131,12 +137,12 @@ BENCHMARK(BM_ListFolderIntoListWidgetPainted)->Unit(benchmark::kMillisecond);
 // Created, shown and painted. The entries that cannot start are marked right
 // after this first paint (BM_MarkVisibleGames). The counter is the time from
 // the show to the first frame on the screen.
-void mainWindowPainted(benchmark::State& state, Collection& c)
+void mainWindowPainted(benchmark::State& state, Modulo1::State& collectionState)
 {
     std::vector<double> showToFrame;
     for (auto _ : state) {
         FileNameResolver::shared().clear();
-        Form_Main window(c.state);
+        Form_Main window(collectionState);
         showToFrame.push_back(paintFirstGame(window));
     }
     std::sort(showToFrame.begin(), showToFrame.end());
@@ -146,21 +152,21 @@ void mainWindowPainted(benchmark::State& state, Collection& c)
 // No game has a staging folder (the emulator folder holds two other folders).
 void BM_MainWindowPaintedNoStagingFolders(benchmark::State& state)
 {
-    mainWindowPainted(state, collection());
+    mainWindowPainted(state, collection().state);
 }
 BENCHMARK(BM_MainWindowPaintedNoStagingFolders)->Unit(benchmark::kMillisecond);
 
 // Every other game has one, in another letter case.
 void BM_MainWindowPainted20000StagingFolders(benchmark::State& state)
 {
-    mainWindowPainted(state, collectionWithStagingFolders());
+    mainWindowPainted(state, collectionWithStagingFolders().state);
 }
 BENCHMARK(BM_MainWindowPainted20000StagingFolders)->Unit(benchmark::kMillisecond);
 
 // Every game has its staging folder, named as the game: no name index.
 void BM_MainWindowPaintedAllStagingFolders(benchmark::State& state)
 {
-    mainWindowPainted(state, collectionWithAllStagingFolders());
+    mainWindowPainted(state, collectionWithAllStagingFolders().state);
 }
 BENCHMARK(BM_MainWindowPaintedAllStagingFolders)->Unit(benchmark::kMillisecond);
 
@@ -170,25 +176,25 @@ BENCHMARK(BM_MainWindowPaintedAllStagingFolders)->Unit(benchmark::kMillisecond);
 // repetition, so that the shows of the two cases take turns in random order
 // (run-bench.sh interleaves repetitions) and the figure is their median, not
 // a mean that one slow show can move.
-void showToFirstFrame(benchmark::State& state, Collection& c)
+void showToFirstFrame(benchmark::State& state, Modulo1::State& collectionState)
 {
     for (auto _ : state) {
         FileNameResolver::shared().clear();
-        Form_Main window(c.state);
+        Form_Main window(collectionState);
         state.SetIterationTime(paintFirstGame(window) / 1000);
     }
 }
 
 void BM_ShowToFirstFrameHalfStagingFoldersMissing(benchmark::State& state)
 {
-    showToFirstFrame(state, collectionWithStagingFolders());
+    showToFirstFrame(state, collectionWithStagingFolders().state);
 }
 BENCHMARK(BM_ShowToFirstFrameHalfStagingFoldersMissing)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 
 void BM_ShowToFirstFrameAllStagingFolders(benchmark::State& state)
 {
-    showToFirstFrame(state, collectionWithAllStagingFolders());
+    showToFirstFrame(state, collectionWithAllStagingFolders().state);
 }
 BENCHMARK(BM_ShowToFirstFrameAllStagingFolders)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
@@ -198,7 +204,7 @@ BENCHMARK(BM_ShowToFirstFrameAllStagingFolders)
 // folder's 20,000 names.
 void BM_MarkVisibleGames(benchmark::State& state)
 {
-    Collection& c = collectionWithStagingFolders();
+    StagedCollection& c = collectionWithStagingFolders();
     Form_Main window(c.state);
     paintFirstGame(window);
     for (auto _ : state) {
@@ -215,7 +221,7 @@ BENCHMARK(BM_MarkVisibleGames)->Unit(benchmark::kMillisecond);
 // Showing the next game of the list and painting the list again, marks included.
 void BM_ShowNextGamePainted(benchmark::State& state)
 {
-    Collection& c = collectionWithStagingFolders();
+    StagedCollection& c = collectionWithStagingFolders();
     Form_Main window(c.state);
     paintFirstGame(window);
     QCoreApplication::processEvents(); // the marks are on from here
