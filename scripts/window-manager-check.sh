@@ -145,7 +145,12 @@ pointer_away
 xdotool key Return
 if standin=$(standin_runs 10); then
   pass "Enter starts the game after the dialog, the pointer away"
-  # A second PLAY while it runs asks first: a box, closed with Escape.
+  # A second PLAY while it runs asks first: a box, closed with Escape. The
+  # emulator's window may lie over PLAY (a window manager places it where it
+  # likes), and a click on it would end the emulator: the main window goes
+  # on top first.
+  xdotool windowraise "$main" 2>/dev/null
+  sleep 0.5
   click_button "$main" 4920 3480
   if box=$(wait_window '^!!WARNING!!$' 5); then
     has_focus "$box" 3 || xdotool windowfocus "$box" 2>/dev/null
