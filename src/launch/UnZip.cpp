@@ -186,6 +186,9 @@ private:
     bool handleEntry(const EntryInfo& info, const DataPump& pump);
     Outcome makeFolders(const QString& relativeFolder);
     bool writeFile(const EntryInfo& info, const QString& relativePath, const DataPump& pump);
+    OutcomeOf<Modulo2::FolderHandle::NewFile> createStagedFile(const EntryInfo& info, const QString& relativePath);
+    bool completeFile(Modulo2::FolderHandle::NewFile& file, const EntryInfo& info, const QString& relativePath,
+                      std::uint64_t length);
     bool queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded, const DataPump& pump);
     bool writeQueued();
     bool dataFault(const ZipEntryReader::Unpacked& outcome, const QString& shownName, bool stoppedByCancel,
@@ -501,15 +504,10 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     if (const Outcome recorded = stagingRecord_.addFile(relativePath); !recorded)
         return recordFailure(recorded);
 
-    // Owner read and write always, so the emulator can read what it is given.
-    const int permissions = (info.permissions & 0777) | 0600;
-    OutcomeOf<Modulo2::FolderHandle::NewFile> created = folder_.createFile(relativePath, permissions);
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = createStagedFile(info, relativePath);
     if (!created) {
-        if (created.cause() == Outcome::Cause::Exists) {
-            // Another program created the file meanwhile: it is not ours.
-            result_.keptExisting << relativePath;
+        if (created.cause() == Outcome::Cause::Exists)
             return true;
-        }
         return fail(QStringLiteral("The file %1 could not be created: %2.").arg(target, created.message()));
     }
     Modulo2::FolderHandle::NewFile& file = *created;
@@ -531,16 +529,36 @@ bool Extraction::writeFile(const EntryInfo& info, const QString& relativePath, c
     });
     if (outcome.fault != Fault::None)
         return dataFault(outcome, shownName, stoppedByCancel, target, written.message());
+    return completeFile(file, info, relativePath, outcome.length);
+}
+
+// Creates a staged file, exclusively, with owner read and write always, so
+// the emulator can read what it is given. Exists: another program created
+// the file meanwhile; it is not ours, and is noted as kept.
+OutcomeOf<Modulo2::FolderHandle::NewFile> Extraction::createStagedFile(const EntryInfo& info,
+                                                                      const QString& relativePath)
+{
+    OutcomeOf<Modulo2::FolderHandle::NewFile> created = folder_.createFile(relativePath, (info.permissions & 0777) | 0600);
+    if (!created && created.cause() == Outcome::Cause::Exists)
+        result_.keptExisting << relativePath;
+    return created;
+}
+
+// A staged file whose data is in: its length and time set, its identity in
+// the record, its line in the listing.
+bool Extraction::completeFile(Modulo2::FolderHandle::NewFile& file, const EntryInfo& info, const QString& relativePath,
+                              std::uint64_t length)
+{
     // The data decides the file's length (a hole at its end still counts):
     // never the declared size, which would pad a short file with zeros.
-    const OutcomeOf<FileIdentity> finished = file.finish(qint64(outcome.length), info.modified);
+    const OutcomeOf<FileIdentity> finished = file.finish(qint64(length), info.modified);
     if (!finished)
-        return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
+        return fail(QStringLiteral("The file %1 could not be written: %2.")
+                        .arg(stagedPath(staging_, relativePath), finished.message()));
     if (const Outcome recorded = stagingRecord_.fileWritten(relativePath, *finished); !recorded)
         return recordFailure(recorded);
-
     ++result_.filesWritten;
-    addListingLine(relativePath, outcome.length);
+    addListingLine(relativePath, length);
     return true;
 }
 
@@ -633,8 +651,7 @@ bool Extraction::writeQueued()
     QString createFault;
     for (; created < count; ++created) {
         QueuedFile& q = queue_[created];
-        const int permissions = (q.info.permissions & 0777) | 0600;
-        OutcomeOf<Modulo2::FolderHandle::NewFile> made = folder_.createFile(q.relative, permissions);
+        OutcomeOf<Modulo2::FolderHandle::NewFile> made = createStagedFile(q.info, q.relative);
         if (made) {
             q.file = std::move(*made);
         } else {
@@ -659,23 +676,15 @@ bool Extraction::writeQueued()
 
     for (std::size_t i = 0; i < count; ++i) {
         QueuedFile& q = queue_[i];
-        if (!q.file.isOpen()) {
-            // Another program created the file meanwhile: it is not ours.
-            result_.keptExisting << q.relative;
-            continue;
-        }
-        const QString target = stagedPath(staging_, q.relative);
+        if (!q.file.isOpen())
+            continue; // not ours: noted when it was found
         if (!q.data.isEmpty()) {
             if (const Outcome written = q.file.write(q.data.constData(), std::size_t(q.data.size()), 0); !written)
-                return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, written.message()));
+                return fail(QStringLiteral("The file %1 could not be written: %2.")
+                                .arg(stagedPath(staging_, q.relative), written.message()));
         }
-        const OutcomeOf<FileIdentity> finished = q.file.finish(qint64(q.length), q.info.modified);
-        if (!finished)
-            return fail(QStringLiteral("The file %1 could not be written: %2.").arg(target, finished.message()));
-        if (const Outcome recorded = stagingRecord_.fileWritten(q.relative, *finished); !recorded)
-            return recordFailure(recorded);
-        ++result_.filesWritten;
-        addListingLine(q.relative, q.length);
+        if (!completeFile(q.file, q.info, q.relative, q.length))
+            return false;
         writtenByFoldedName_.insert(q.folded, q.info.name.shown());
     }
     return true;
