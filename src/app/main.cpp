@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char* argv[])
 {
     // --help, --version and refused options answer before any window system is touched.
@@ -13,8 +15,11 @@ int main(int argc, char* argv[])
     if (!reply.startWindow)
         return printReply(reply);
 
-    const auto app = openWindowSystem(argc, argv);
-    const FontPreload fonts;
+    std::unique_ptr<QApplication> app;
+    // Declared after the application object, so that it ends first.
+    FontPreload fonts;
+    app = openWindowSystem(argc, argv);
+    fonts.databaseMayBeRead();
     QApplication::setApplicationName(QStringLiteral("MARQUEE"));
     QApplication::setApplicationVersion(QStringLiteral(MARQUEE_VERSION));
     // Lets the desktop match the window to the menu entry marquee.desktop.

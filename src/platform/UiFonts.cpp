@@ -141,6 +141,13 @@ Choice legacyChoice()
     return choice;
 }
 
+void readFontConfiguration()
+{
+#if MARQUEE_HAVE_FONTCONFIG
+    FcInit();
+#endif
+}
+
 QFont legacyFont(double pointSize, bool bold, bool italic)
 {
     const Choice choice = legacyChoice();

@@ -49,6 +49,11 @@ QString quickestFoundry(const QList<FontFile>& files);
 
 QFont legacyFont(double pointSize, bool bold = false, bool italic = false);
 
+// Reads the font configuration (its rules and its cache of the installed
+// fonts) where the platform has one. It needs no application object, and the
+// font database's first use is quicker once it has been read.
+void readFontConfiguration();
+
 // legacyFont() for lists of names that mix digits and capitals (games,
 // files). It is drawn without hinting: at 13 pixels the narrow family's
 // hinting lifts the capitals a pixel above the digits, so that "1943" stood

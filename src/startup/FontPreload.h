@@ -1,11 +1,15 @@
 #pragma once
-// Reads the font database on a worker thread while the main thread reads the
-// settings and starts building the window. The database (every installed
-// font, and the font configuration's rules) is about a third of the work
-// before the first frame, and the window needs it only once it sets its
+// Reads the fonts on a worker thread while the main thread opens the window
+// system, reads the settings and starts building the window. The font
+// configuration (its rules and the cache of every installed font) is read
+// at once, beside the connection to the window system; Qt's font database,
+// which can only be read once the application object exists, follows when
+// databaseMayBeRead() says so. Together they are about a third of the work
+// before the first frame, and the window needs them only once it sets its
 // first font; the database's own lock makes that wait for the reading.
-// Start it once the application object exists (the locale is set then).
+// The object must end before the application object does.
 
+#include <future>
 #include <thread>
 
 class FontPreload
@@ -16,6 +20,11 @@ public:
     FontPreload(const FontPreload&) = delete;
     FontPreload& operator=(const FontPreload&) = delete;
 
+    // The application object exists: the thread goes on to Qt's database.
+    void databaseMayBeRead();
+
 private:
+    std::promise<bool> applicationReady_;
+    bool answered_ = false;
     std::thread reader_;
 };

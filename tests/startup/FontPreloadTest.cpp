@@ -1,6 +1,6 @@
-// The font database read on a worker thread while the main thread already
-// asks for fonts: the main thread waits for the reading and gets the same
-// fonts as without it. The executable holds these tests alone and the first
+// The fonts read on a worker thread while the main thread already asks for
+// them: the main thread waits for the reading and gets the same fonts as
+// without it. The executable holds these tests alone and the first
 // one must run first, so that no font has been asked for before it.
 #include "platform/UiFonts.h"
 #include "startup/FontPreload.h"
@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -49,7 +51,8 @@ TEST(FontPreload, TheDatabaseIsReadOnItsOwnThreadAndTheWindowReadsItNoMore)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.db.debug=true"));
     earlierHandler = qInstallMessageHandler(noteFontRead);
     {
-        const FontPreload preload;
+        FontPreload preload;
+        preload.databaseMayBeRead();
     }
     const QFont font = UiFonts::legacyFont(9.75, true);
     EXPECT_FALSE(QFontInfo(font).family().isEmpty());
@@ -66,7 +69,8 @@ TEST(FontPreload, FontsAskedForDuringTheReadingAreTheUsualOnes)
     QString family;
     int width = 0;
     {
-        const FontPreload preload;
+        FontPreload preload;
+        preload.databaseMayBeRead();
         const QFont font = UiFonts::legacyFont(9.75, true);
         family = QFontInfo(font).family();
         width = QFontMetrics(font).horizontalAdvance(QStringLiteral("ROTATE SCREEN"));
@@ -75,6 +79,18 @@ TEST(FontPreload, FontsAskedForDuringTheReadingAreTheUsualOnes)
     EXPECT_EQ(QFontInfo(again).family(), family);
     EXPECT_EQ(QFontMetrics(again).horizontalAdvance(QStringLiteral("ROTATE SCREEN")), width);
     EXPECT_GT(width, 0);
+}
+
+// Started before the application object, as the program does, and ended
+// without one: an early end (a refused start, a failed window system) must
+// not wait for a database that may never be read.
+TEST(FontPreload, APreloadEndsWhenTheApplicationNeverCame)
+{
+    const auto started = std::chrono::steady_clock::now();
+    {
+        const FontPreload preload;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 } // namespace
