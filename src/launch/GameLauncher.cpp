@@ -46,13 +46,11 @@ struct GameLauncher::Start
     QString listArchive;
     QString archive;
     EmulatorStart emulator;
-    QByteArray listing;
     std::unique_ptr<StagingRecord> stagingRecord; // from its begin until the clean-up
     std::unique_ptr<ExtractionJob> extraction;
     std::unique_ptr<EarlierEmulator> earlier;
     std::unique_ptr<ProcessGroup> group;
     std::unique_ptr<QProcess> process;
-    bool earlierAsked = false;
     bool abandoned = false; // the window closed or the program ends: nothing more starts
     bool ended = false;
     bool watched = false;
@@ -269,7 +267,7 @@ void GameLauncher::startGame(const LaunchRequest& request)
     start_->listArchive = request.listArchive;
     phase_ = Phase::Preparing;
     if (start_->game.isEmpty()) {
-        warn(QStringLiteral("The selected game has no name."));
+        warn(kGameHasNoName);
         finish();
         return;
     }
@@ -320,15 +318,13 @@ void GameLauncher::settleEarlierStaging()
 void GameLauncher::earlierEmulatorEnded(bool stopped)
 {
     releaseLater(start_->earlier, this);
+    const Recovery recovery = stopped ? recoverStaging(state_) : Recovery::EmulatorRunning;
     // The window closed or the program ends meanwhile: the earlier run's
-    // files still go, and nothing new starts.
+    // files still went, and nothing new starts.
     if (start_->abandoned) {
-        if (stopped)
-            recoverStaging(state_);
         finish();
         return;
     }
-    const Recovery recovery = stopped ? recoverStaging(state_) : Recovery::EmulatorRunning;
     if (recovery == Recovery::EmulatorRunning) {
         warn(QStringLiteral("The emulator that MARQUEE started earlier could not be stopped."));
         finish();
@@ -426,16 +422,15 @@ void GameLauncher::extractionEnded(const UnZipResult& extracted)
         finish();
         return;
     }
-    s.listing = result.listing;
-    RunAndWait();
+    RunAndWait(result.listing);
 }
 
-void GameLauncher::RunAndWait()
+void GameLauncher::RunAndWait(const QByteArray& listing)
 {
     Start& s = *start_;
     StagingRecord& stagingRecord = *s.stagingRecord;
     const QString listingFile = stagingRecord.contents().listingFile;
-    if (const Outcome listed = stagingRecord.writeListing(s.listing); !listed) {
+    if (const Outcome listed = stagingRecord.writeListing(listing); !listed) {
         undoStaging(stagingRecord);
         s.stagingRecord.reset();
         warn(QStringLiteral("The listing %1 could not be written: %2. The extracted files were removed and nothing "

@@ -136,7 +136,7 @@ private:
     void extractionEnded(const UnZipResult& extracted);
     // Writes the listing file and starts the emulator; the wait goes on on
     // the process's signals (processEnded, the stopper's over()).
-    void RunAndWait();
+    void RunAndWait(const QByteArray& listing);
     void processEnded();
     void runOverLater();
     void cleanUp();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+const QString kGameHasNoName = QStringLiteral("The selected game has no name.");
+
 QString stagingFolderOf(const QString& emulatorFolder, const QString& game)
 {
     return withTrailingSeparator(Modulo2::resolvePath(emulatorFolder, game));
@@ -14,7 +16,7 @@ QString stagingFolderOf(const QString& emulatorFolder, const QString& game)
 Outcome stagingFolderReady(const QString& emulatorFolder, const QString& game)
 {
     if (game.isEmpty())
-        return Outcome::failed(Outcome::Cause::Other, QStringLiteral("The selected game has no name."));
+        return Outcome::failed(Outcome::Cause::Other, kGameHasNoName);
     const QString folder = stagingFolderOf(emulatorFolder, game);
     if (QFileInfo(folder).isDir())
         return Outcome::done();

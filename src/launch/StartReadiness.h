@@ -19,6 +19,10 @@ QString stagingFolderOf(const QString& emulatorFolder, const QString& game);
 // start's warning and the list's reason alike.
 Outcome stagingFolderReady(const QString& emulatorFolder, const QString& game);
 
+// Why a start without a game's name does not go on: the start's warning and
+// the list's reason alike.
+extern const QString kGameHasNoName;
+
 // A problem as the list names it: "Cannot start: " and the problem; "" for "".
 QString cannotStartText(const QString& problem);
 
