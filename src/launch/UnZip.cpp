@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -189,7 +188,8 @@ private:
     OutcomeOf<Modulo2::FolderHandle::NewFile> createStagedFile(const EntryInfo& info, const QString& relativePath);
     bool completeFile(Modulo2::FolderHandle::NewFile& file, const EntryInfo& info, const QString& relativePath,
                       std::uint64_t length);
-    bool queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded, const DataPump& pump);
+    bool queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded, const QString& shownName,
+                   const DataPump& pump);
     bool writeQueued();
     bool dataFault(const ZipEntryReader::Unpacked& outcome, const QString& shownName, bool stoppedByCancel,
                    const QString& target, const QString& error);
@@ -243,6 +243,7 @@ private:
         EntryInfo info;
         QString relative;
         QString folded;
+        QString shown;
         QByteArray data;
         std::uint64_t length = 0;
         Modulo2::FolderHandle::NewFile file;
@@ -250,7 +251,6 @@ private:
     std::vector<QueuedFile> queue_;
     std::size_t queued_ = 0;
     qsizetype queuedBytes_ = 0;
-    QSet<QString> queuedFolded_;
     qsizetype listingUsed_ = 0;
     bool listingFull_ = false;
 };
@@ -433,9 +433,9 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
 
     // Two entries of one name, or of names that differ only in letter case,
     // would be one file in the game's folder: the first one stays.
+    // (A queued file is known to the index, so an entry of its name had the
+    // batch written above and finds it here.)
     const QString folded = relative.toCaseFolded();
-    if (queuedFolded_.contains(folded) && !writeQueued())
-        return false;
     if (const auto earlier = writtenByFoldedName_.constFind(folded); earlier != writtenByFoldedName_.cend()) {
         result_.sameName << (*earlier == name ? QStringLiteral("%1 (a second entry of that name)").arg(name)
                                               : QStringLiteral("%1 (the same file as %2)").arg(name, *earlier));
@@ -465,7 +465,7 @@ bool Extraction::handleEntry(const EntryInfo& info, const DataPump& pump)
             return false;
     }
     if (joinsBatch)
-        return queueFile(info, relative, folded, pump);
+        return queueFile(info, relative, folded, name, pump);
     if (!writeFile(info, relative, pump))
         return false;
     writtenByFoldedName_.insert(folded, name);
@@ -589,7 +589,7 @@ bool Extraction::dataFault(const ZipEntryReader::Unpacked& outcome, const QStrin
 // batch; the batch is written when it is full, before anything else
 // touches the folder, and before a failure is reported.
 bool Extraction::queueFile(const EntryInfo& info, const QString& relativePath, const QString& folded,
-                           const DataPump& pump)
+                           const QString& shownName, const DataPump& pump)
 {
     if (queued_ == queue_.size())
         queue_.emplace_back();
@@ -614,15 +614,15 @@ bool Extraction::queueFile(const EntryInfo& info, const QString& relativePath, c
         // the batch (and removed with the rest).
         if (!writeQueued())
             return false;
-        return dataFault(outcome, info.name.shown(), stoppedByCancel, stagedPath(staging_, relativePath), QString());
+        return dataFault(outcome, shownName, stoppedByCancel, stagedPath(staging_, relativePath), QString());
     }
     slot.info = info;
+    slot.shown = shownName;
     slot.relative = relativePath;
     slot.folded = folded;
     slot.length = outcome.length;
     ++queued_;
     queuedBytes_ += slot.data.size();
-    queuedFolded_.insert(folded);
     names_.noteCreated(relativePath, StagingNames::Kind::File);
     if (queued_ >= kBatchedFiles || queuedBytes_ >= kBatchedBytes)
         return writeQueued();
@@ -639,7 +639,6 @@ bool Extraction::writeQueued()
         return true;
     const std::size_t count = std::exchange(queued_, 0);
     queuedBytes_ = 0;
-    queuedFolded_.clear();
 
     stagingRecord_.holdLines();
     for (std::size_t i = 0; i < count; ++i)
@@ -685,7 +684,7 @@ bool Extraction::writeQueued()
         }
         if (!completeFile(q.file, q.info, q.relative, q.length))
             return false;
-        writtenByFoldedName_.insert(q.folded, q.info.name.shown());
+        writtenByFoldedName_.insert(q.folded, q.shown);
     }
     return true;
 }
