@@ -40,7 +40,7 @@ QString decoded(const QByteArray& value)
 
 QString absolutePath(const QString& path)
 {
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    return Modulo2::cleanNativePath(QDir::current().absoluteFilePath(path));
 }
 
 // Writes the UTF-8 form of `value` at `out` as QUrl::toPercentEncoding

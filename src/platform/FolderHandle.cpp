@@ -57,11 +57,6 @@ Outcome notOurs() { return Outcome::failed(Outcome::Cause::Refused, QStringLiter
 
 namespace {
 
-Outcome systemFailure(int cause)
-{
-    return Outcome::fromSystemError(cause, qt_error_string(cause));
-}
-
 Outcome notOpen() { return Outcome::failed(Outcome::Cause::Other, QStringLiteral("the folder is not open")); }
 
 class ScopedFd
@@ -180,7 +175,7 @@ Outcome FolderHandle::NewFile::write(const void* data, size_t size, qint64 offse
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return systemFailure(written < 0 ? errno : ENOSPC);
+            return Outcome::fromSystemError(written < 0 ? errno : ENOSPC);
         bytes += written;
         size -= size_t(written);
         offset += written;
@@ -196,7 +191,7 @@ OutcomeOf<FileIdentity> FolderHandle::NewFile::finish(qint64 fullSize, qint64 mo
     // A file that ends in a hole still gets its full length. The file was
     // made anew, so what was written tells its length without a look.
     if (fullSize > handle_->end && ::ftruncate(fd, off_t(fullSize)) != 0)
-        return systemFailure(errno);
+        return Outcome::fromSystemError(errno);
     if (modifiedSeconds >= 0) {
         const struct timespec times[2] = {{time_t(modifiedSeconds), 0}, {time_t(modifiedSeconds), 0}};
         ::futimens(fd, times);
@@ -204,7 +199,7 @@ OutcomeOf<FileIdentity> FolderHandle::NewFile::finish(qint64 fullSize, qint64 mo
     const bool known = ::fstat(fd, &status) == 0;
     const int closeError = ::close(handle_->fd.release()) == 0 ? 0 : errno;
     if (!known || closeError != 0)
-        return systemFailure(known ? closeError : errno);
+        return Outcome::fromSystemError(known ? closeError : errno);
     identity_ = FileIdentity::fromStat(status);
     return identity_;
 }
@@ -220,7 +215,7 @@ Outcome FolderHandle::open(const QString& folder)
         const int cause = errno;
         if (cause == ELOOP || cause == ENOTDIR)
             return Outcome::failed(Outcome::Cause::NotRegular, QStringLiteral("it is a link or not a folder"), cause);
-        return Outcome::fromSystemError(cause, qt_error_string(cause));
+        return Outcome::fromSystemError(cause);
     }
     handle_ = std::make_unique<Handle>();
     handle_->fd = std::move(fd);
@@ -282,10 +277,10 @@ Outcome FolderHandle::makeFolders(const QString& relative, const BeforeFolder& b
             if (!before(done))
                 return stoppedByCaller();
             if (::mkdirat(current.get(), name.constData(), 0777) != 0)
-                return systemFailure(errno);
+                return Outcome::fromSystemError(errno);
             struct stat status {};
             if (::fstatat(current.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-                return systemFailure(errno);
+                return Outcome::fromSystemError(errno);
             if (!after(done, FileIdentity::fromStat(status)))
                 return stoppedByCaller();
             made = Outcome::done();
@@ -294,7 +289,7 @@ Outcome FolderHandle::makeFolders(const QString& relative, const BeforeFolder& b
         if (next.get() < 0) {
             if (errno == ENOTDIR || errno == ELOOP)
                 return blocked();
-            return systemFailure(errno);
+            return Outcome::fromSystemError(errno);
         }
         current = std::move(next);
     }
@@ -309,11 +304,11 @@ OutcomeOf<FolderHandle::NewFile> FolderHandle::createFile(const QString& relativ
     QByteArray leaf;
     const ParentFolder parent = openParent(handle_->fd.get(), relative, &leaf);
     if (parent.get() < 0)
-        return systemFailure(errno);
+        return Outcome::fromSystemError(errno);
     ScopedFd fd(::openat(parent.get(), leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          mode_t(permissions)));
     if (fd.get() < 0)
-        return systemFailure(errno); // EEXIST: the cause Exists
+        return Outcome::fromSystemError(errno); // EEXIST: the cause Exists
 
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0) {
@@ -337,7 +332,7 @@ Outcome lookUpEntry(int root, const QString& relative, ParentFolder* parent, QBy
     const int cause = errno;
     if (cause == ENOENT)
         return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
-    return systemFailure(cause);
+    return Outcome::fromSystemError(cause);
 }
 
 } // namespace
@@ -356,7 +351,7 @@ Outcome FolderHandle::removeFile(const QString& relative, const FileIdentity& wr
     if (!ours || S_ISDIR(status.st_mode))
         return notOurs();
     if (::unlinkat(parent.get(), leaf.constData(), 0) != 0)
-        return systemFailure(errno);
+        return Outcome::fromSystemError(errno);
     return Outcome::done();
 }
 
@@ -372,7 +367,7 @@ Outcome FolderHandle::removeFolder(const QString& relative, const FileIdentity& 
     if (!S_ISDIR(status.st_mode) || (made.isSet() && !FileIdentity::fromStat(status).sameFile(made)))
         return notOurs();
     if (::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) != 0)
-        return systemFailure(errno); // ENOTEMPTY: something was put in it
+        return Outcome::fromSystemError(errno); // ENOTEMPTY: something was put in it
     return Outcome::done();
 }
 

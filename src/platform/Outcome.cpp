@@ -28,6 +28,11 @@ Outcome::Cause Outcome::causeOfSystemError(int systemError)
     }
 }
 
+Outcome Outcome::fromSystemError(int systemError)
+{
+    return failed(causeOfSystemError(systemError), qt_error_string(systemError), systemError);
+}
+
 QString Outcome::systemErrorText(int systemError)
 {
     return QString::fromLocal8Bit(std::strerror(systemError));

@@ -48,8 +48,9 @@ public:
         return outcome;
     }
     // A failure from a system error number: the cause it stands for, and the
-    // message (which may be empty when a caller words it later).
-    static Outcome fromSystemError(int systemError, QString message = {})
+    // system's words for it as the message, or the caller's.
+    static Outcome fromSystemError(int systemError);
+    static Outcome fromSystemError(int systemError, QString message)
     {
         return failed(causeOfSystemError(systemError), std::move(message), systemError);
     }

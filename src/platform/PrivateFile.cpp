@@ -30,15 +30,6 @@ Outcome notOurs()
 
 #ifndef Q_OS_WIN
 
-namespace {
-
-Outcome failure(int cause)
-{
-    return Outcome::fromSystemError(cause, qt_error_string(cause));
-}
-
-} // namespace
-
 OutcomeOf<FileIdentity> writeNewFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -48,13 +39,13 @@ OutcomeOf<FileIdentity> writeNewFile(const QString& path, const QByteArray& byte
             if (S_ISDIR(status.st_mode))
                 return folderInTheWay();
             if (::unlink(name.constData()) != 0 && errno != ENOENT)
-                return failure(errno);
+                return Outcome::fromSystemError(errno);
         }
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // planted again meanwhile: remove it once more
-            return failure(errno);
+            return Outcome::fromSystemError(errno);
         }
         qsizetype done = 0;
         while (done < bytes.size()) {
@@ -65,7 +56,7 @@ OutcomeOf<FileIdentity> writeNewFile(const QString& path, const QByteArray& byte
                 const int cause = count < 0 ? errno : ENOSPC;
                 ::close(fd);
                 ::unlink(name.constData());
-                return failure(cause);
+                return Outcome::fromSystemError(cause);
             }
             done += count;
         }
@@ -73,7 +64,7 @@ OutcomeOf<FileIdentity> writeNewFile(const QString& path, const QByteArray& byte
         if (::close(fd) != 0 || !known) {
             const int cause = errno;
             ::unlink(name.constData());
-            return failure(cause);
+            return Outcome::fromSystemError(cause);
         }
         return FileIdentity::fromStat(status);
     }
@@ -115,7 +106,7 @@ Outcome removeOwnFile(const QString& path, const FileIdentity& written)
         const int cause = errno;
         if (cause == ENOENT)
             return Outcome::failed(Outcome::Cause::Missing, qt_error_string(cause), cause);
-        return failure(cause);
+        return Outcome::fromSystemError(cause);
     }
     if (S_ISDIR(status.st_mode))
         return folderInTheWay();
@@ -124,7 +115,7 @@ Outcome removeOwnFile(const QString& path, const FileIdentity& written)
     if (!ours)
         return notOurs();
     if (::unlink(name.constData()) != 0)
-        return failure(errno);
+        return Outcome::fromSystemError(errno);
     return Outcome::done();
 }
 
