@@ -735,7 +735,9 @@ void Form_Main::Button_Run_Click()
         request.listArchive = fileRoms_.at(request.selectedIndex);
     request.folderGame = folderGameName();
     request.options = options_->values();
-    startedRow_ = request.selectedIndex;
+    // A press while a start is under way begins none: the row stays the one played.
+    if (launcher_->isIdle())
+        startedRow_ = request.selectedIndex;
     launcher_->startGame(request);
 }
 

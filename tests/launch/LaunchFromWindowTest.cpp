@@ -256,6 +256,40 @@ TEST(GameLauncher, AMissingGameFolderIsToldInTheSameWordsByTheListAndByTheStart)
     EXPECT_FALSE(g.report().found);
 }
 
+// The list looks again at the played game's folder once its start is over,
+// even when PLAY was pressed for another game meanwhile (and refused).
+TEST(GameLauncher, ThePlayedGameIsLookedAtAgainWhenItsStartIsOverWhateverWasPressedMeanwhile)
+{
+    Game g;
+    g.root.write("roms/Second.zip", g.archiveBytes);
+    QDir(g.staging).removeRecursively();
+    FileNameResolver::shared().clear();
+    const QString release = g.root.path() + "release";
+    g.control({{"MARQUEE_STANDIN_WAIT_FILE", release}});
+    MessageRecorder messages;
+    QuestionRecorder questions; // "stop the running game?": no
+    Form_Main window(g.state);
+    auto* list = window.findChild<QListWidget*>("ListGame");
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_TRUE(window.cannotStartReason(0).startsWith("Cannot start: "));
+    // Made after the list marked the game: the mark is out of date.
+    ASSERT_TRUE(QDir().mkpath(g.staging));
+    FileNameResolver::shared().clear();
+
+    QObject::connect(window.launcher(), &GameLauncher::emulatorStarted, [&] {
+        list->setCurrentRow(1);
+        window.Button_Run_Click();
+        g.root.write("release", "");
+    });
+    list->setCurrentRow(0);
+    window.Button_Run_Click();
+    ASSERT_TRUE(waitForStartOver(*window.launcher()));
+    EXPECT_EQ(questions.questions.size(), 1) << questions.questions.join(" | ").toStdString();
+    EXPECT_TRUE(messages.shown.empty()) << messages.joinedTexts().toStdString();
+    EXPECT_TRUE(g.report().found);
+    EXPECT_EQ(window.cannotStartReason(0), "");
+}
+
 #ifdef Q_OS_LINUX
 // A hung emulator that ignores the terminate signal and has a helper process
 // of its own, stopped from the second start's question or from EXIT.
