@@ -29,11 +29,11 @@ IniWriteResult failureOf(const Outcome& unusable, const QString& file)
     default:
         break;
     }
-    const IniWriteResult fromError = failedSettingsWrite(unusable.systemError(), file);
-    if (fromError.cause() == Outcome::Cause::NotWritable)
-        return fromError; // unreadable for want of rights: the same remedy
-    return failedSettingsWrite(Outcome::Cause::Unreadable, file, Outcome::systemErrorText(unusable.systemError()),
-                               unusable.systemError());
+    const int systemError = unusable.systemError();
+    // Unreadable for want of rights: the same remedy as for a write.
+    if (Outcome::causeOfSystemError(systemError) == Outcome::Cause::NotWritable)
+        return failedSettingsWrite(Outcome::Cause::NotWritable, file, {}, systemError);
+    return failedSettingsWrite(Outcome::Cause::Unreadable, file, Outcome::systemErrorText(systemError), systemError);
 }
 
 // The document to edit: an empty one for a missing file; none (with the
