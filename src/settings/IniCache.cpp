@@ -20,13 +20,9 @@ Outcome unusable(Outcome::Cause cause, int error = 0)
     return Outcome::failed(cause, {}, error);
 }
 
-// What inspect() and signatureOf() give when the file can be read.
-IniCache::Result readable() { return IniCache::Document{nullptr, true}; }
-// What they give when nothing stands at the path.
-IniCache::Result missing() { return IniCache::Document{nullptr, false}; }
 
 #if defined(Q_OS_UNIX)
-IniCache::Result signatureOf(const struct stat& info, qint64 maxSize, auto& signature)
+OutcomeOf<bool> signatureOf(const struct stat& info, qint64 maxSize, auto& signature)
 {
     // Only a regular file is opened: a pipe or device could block or never end.
     if (!S_ISREG(info.st_mode))
@@ -45,7 +41,7 @@ IniCache::Result signatureOf(const struct stat& info, qint64 maxSize, auto& sign
     signature.device = quint64(info.st_dev);
     if (signature.size > maxSize)
         return unusable(Outcome::Cause::TooLarge);
-    return readable();
+    return true;
 }
 #endif
 
@@ -57,20 +53,20 @@ IniCache& IniCache::instance()
     return cache;
 }
 
-IniCache::Result IniCache::inspect(const QString& path, Signature& signature)
+OutcomeOf<bool> IniCache::inspect(const QString& path, Signature& signature)
 {
 #if defined(Q_OS_UNIX)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return missing();
+            return false;
         return unusable(Outcome::Cause::Unreadable, errno);
     }
     return signatureOf(info, kMaxFileSize, signature);
 #else
     const QFileInfo info(path);
     if (!info.exists())
-        return missing();
+        return false;
     if (!info.isFile())
         return unusable(Outcome::Cause::NotRegular);
     signature.size = info.size();
@@ -79,7 +75,7 @@ IniCache::Result IniCache::inspect(const QString& path, Signature& signature)
     signature.inode = quint64(info.birthTime().toMSecsSinceEpoch());
     if (signature.size > kMaxFileSize)
         return unusable(Outcome::Cause::TooLarge);
-    return readable();
+    return true;
 #endif
 }
 
@@ -91,10 +87,10 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
     // path since the check above, a pipe or device is never read.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return errno == ENOENT ? missing() : Result(unusable(Outcome::Cause::Unreadable, errno));
+        return errno == ENOENT ? Result(Document{}) : Result(unusable(Outcome::Cause::Unreadable, errno));
     struct stat info {};
-    Result checked = ::fstat(fd, &info) == 0 ? signatureOf(info, kMaxFileSize, signature)
-                                             : Result(unusable(Outcome::Cause::Unreadable, errno));
+    OutcomeOf<bool> checked = ::fstat(fd, &info) == 0 ? signatureOf(info, kMaxFileSize, signature)
+                                                      : OutcomeOf<bool>(unusable(Outcome::Cause::Unreadable, errno));
     if (checked.ok()) {
         // Sized by the file rather than by the cap; one byte more shows growth.
         bytes.resize(qsizetype(signature.size) + 1);
@@ -115,7 +111,7 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
     }
     ::close(fd);
     if (!checked.ok())
-        return checked;
+        return checked.outcome();
 #else
     Q_UNUSED(signature); // as the inspection before the read found it
     QFile file(path);
@@ -130,7 +126,7 @@ IniCache::Result IniCache::load(const QString& path, Signature& signature)
     auto document = std::make_shared<IniDocument>(std::move(bytes));
     if (!document->isUsable())
         return unusable(Outcome::Cause::TooLarge);
-    return Document{std::move(document), true};
+    return Document{std::move(document)};
 }
 
 IniCache::Entry* IniCache::find(const QString& path)
@@ -158,14 +154,14 @@ void IniCache::store(const QString& path, const Signature& signature, std::share
 IniCache::Result IniCache::acquire(const QString& path)
 {
     Signature signature;
-    const Result inspected = inspect(path, signature);
-    if (!inspected.ok() || !inspected->exists) {
+    const OutcomeOf<bool> inspected = inspect(path, signature);
+    if (!inspected.ok() || !*inspected) {
         forget(path);
-        return inspected;
+        return inspected.ok() ? Result(Document{}) : Result(inspected.outcome());
     }
     if (Entry* entry = find(path); entry && entry->signature == signature) {
         entry->lastUse = ++clock_;
-        return Document{entry->document, true};
+        return Document{entry->document};
     }
 
     // The signature of the opened file is the one kept: a change made while
@@ -182,7 +178,7 @@ IniCache::Result IniCache::acquire(const QString& path)
 void IniCache::update(const QString& path, std::shared_ptr<IniDocument> document)
 {
     Signature signature;
-    if (const Result inspected = inspect(path, signature); inspected.ok() && inspected->exists)
+    if (const OutcomeOf<bool> inspected = inspect(path, signature); inspected.ok() && *inspected)
         store(path, signature, std::move(document));
     else
         forget(path);

@@ -26,7 +26,6 @@ public:
     struct Document
     {
         std::shared_ptr<IniDocument> document;
-        bool exists = false;
     };
     using Result = OutcomeOf<Document>;
 
@@ -58,7 +57,8 @@ private:
         std::shared_ptr<IniDocument> document;
         quint64 lastUse = 0;
     };
-    static Result inspect(const QString& path, Signature& signature);
+    // True when a usable file stands at the path, false when nothing does.
+    static OutcomeOf<bool> inspect(const QString& path, Signature& signature);
     static Result load(const QString& path, Signature& signature);
     Entry* find(const QString& path);
     void store(const QString& path, const Signature& signature, std::shared_ptr<IniDocument> document);
