@@ -12,6 +12,31 @@
 
 namespace Modulo2 {
 
+namespace {
+
+#ifndef MARQUEE_WITHOUT_QT_SVG
+// The drawing that `reader` (of format "svg") holds, rendered whole into
+// `size` pixels over `background`; a null picture for no readable drawing or
+// an empty size.
+QImage renderSvg(QImageReader& reader, const QSize& size, const QColor& background)
+{
+    // Qt's SVG image plugin renders the whole drawing into the size asked,
+    // over the background, as QSvgRenderer would into such a picture; going
+    // through it opens Qt Svg when a drawing is first rendered rather than
+    // at every start.
+    if (size.isEmpty() || !reader.canRead())
+        return {};
+    reader.setScaledSize(size);
+    reader.setBackgroundColor(background);
+    QImage picture = reader.read();
+    if (picture.size() != size)
+        return {};
+    return picture;
+}
+#endif
+
+} // namespace
+
 QPixmap renderDrawing(const QString& resource, const QSize& size)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
@@ -55,41 +80,20 @@ QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRati
 #endif
 }
 
+
 #ifndef MARQUEE_WITHOUT_QT_SVG
-QImage renderSvg(QImageReader& reader, const QSize& size, const QColor& background)
-{
-    // Qt's SVG image plugin renders the whole drawing into the size asked,
-    // over the background, as QSvgRenderer would into such a picture; going
-    // through it opens Qt Svg when a drawing is first rendered rather than
-    // at every start.
-    if (size.isEmpty() || !reader.canRead())
-        return {};
-    reader.setScaledSize(size);
-    reader.setBackgroundColor(background);
-    QImage picture = reader.read();
-    if (picture.size() != size)
-        return {};
-    return picture;
-}
-
-QImage renderSvg(const QByteArray& drawing, const QSize& size, const QColor& background)
+QImage renderSvg(const QByteArray& drawing, const QSize& box, int maxSide, const QColor& background)
 {
     QBuffer buffer;
     buffer.setData(drawing);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
+    // One reader for the size and the picture: the drawing is parsed once.
     QImageReader reader(&buffer, "svg");
-    return renderSvg(reader, size, background);
-}
-
-QSize svgDefaultSize(const QByteArray& drawing)
-{
-    QBuffer buffer;
-    buffer.setData(drawing);
-    if (!buffer.open(QIODevice::ReadOnly))
+    const QSize size = box.isValid() && !box.isEmpty() ? box : reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty())
         return {};
-    QImageReader reader(&buffer, "svg");
-    return reader.canRead() ? reader.size() : QSize();
+    return renderSvg(reader, size.boundedTo(QSize(maxSide, maxSide)), background);
 }
 #endif
 

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QColor>
-#include <QImageReader>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -25,14 +24,10 @@ QPixmap renderDrawing(const QString& resource, const QSize& size);
 QPixmap renderSvgDrawing(const QString& file, const QSize& size, qreal pixelRatio);
 
 #ifndef MARQUEE_WITHOUT_QT_SVG
-// The drawing that `reader` (of format "svg") or `drawing` holds, rendered
-// whole into `size` pixels over `background`; a null picture for no readable
-// drawing or an empty size.
-QImage renderSvg(QImageReader& reader, const QSize& size, const QColor& background);
-QImage renderSvg(const QByteArray& drawing, const QSize& size, const QColor& background);
-
-// The size the drawing asks for; an invalid size for no readable drawing.
-QSize svgDefaultSize(const QByteArray& drawing);
+// The drawing (SVG) that `drawing` holds, rendered whole over `background`
+// into `box` pixels, or into the size it asks for where `box` is empty, at
+// most `maxSide` pixels a side; a null picture for no readable drawing.
+QImage renderSvg(const QByteArray& drawing, const QSize& box, int maxSide, const QColor& background);
 #endif
 
 // The build's picture of the drawing for `size` at a pixel ratio of 1, or

@@ -387,11 +387,7 @@ QImage WmfReader::fromData(const QByteArray& data, const QSize& boxSize)
     const QByteArray svg = toSvg(data);
     if (svg.isEmpty())
         return {};
-    QSize size = boxSize.isValid() && !boxSize.isEmpty() ? boxSize : Modulo2::svgDefaultSize(svg);
-    if (!size.isValid() || size.isEmpty())
-        return {};
-    size = size.boundedTo(QSize(kMaxSide, kMaxSide));
-    return Modulo2::renderSvg(svg, size, Qt::white);
+    return Modulo2::renderSvg(svg, boxSize, kMaxSide, Qt::white);
 #endif
 }
 
