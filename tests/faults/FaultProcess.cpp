@@ -88,12 +88,21 @@ QList<qint64> FaultProcess::family() const
         const qint64 id = entry.toLongLong(&number);
         if (!number)
             continue;
-        // A process that ended (a zombie too) shows an empty environment.
         QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
         if (!environment.open(QIODevice::ReadOnly))
             continue;
-        if (environment.readAll().split('\0').contains(familyMark_))
+        if (environment.readAll().split('\0').contains(familyMark_)) {
             found << id;
+            if (!seen_.contains(id))
+                seen_.insert(id, SeenProcess(id));
+        }
+    }
+    // A process that is ending shows an empty environment while it still
+    // closes its files (and lets go of their locks): it is of the family
+    // until it has ended (a zombie has).
+    for (auto process = seen_.cbegin(); process != seen_.cend(); ++process) {
+        if (!found.contains(process.key()) && process->running())
+            found << process.key();
     }
 #endif
     return found;

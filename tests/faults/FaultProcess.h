@@ -2,6 +2,9 @@
 // Starts the fault child program and strikes it: waits for one of its
 // progress lines, kills it with a signal, collects what it printed.
 
+#include "support/SeenProcess.h"
+
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -38,6 +41,9 @@ private:
     QProcess process_;
     // Inherited through the environment by everything the child starts.
     QByteArray familyMark_;
+    // Every process seen with the mark: one that is ending shows no
+    // environment before it has closed its files.
+    mutable QHash<qint64, SeenProcess> seen_;
     QByteArray pending_;
     QStringList lines_;
 };
